@@ -1,0 +1,112 @@
+#include "ltlast/binop.hh"
+
+#include "ltlast/visitor.hh"
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <tuple>
+#include <utility>
+
+namespace vesk::ltl
+{
+  namespace
+  {
+    using key = std::tuple<binop::operation_kind, const formula*, const formula*>;
+    using table = std::map<key, binop*>;
+
+    table&
+    instances_table()
+    {
+      static table instances;
+      return instances;
+    }
+  }
+
+  binop::~binop()
+  {
+    table& instances = instances_table();
+    auto i = instances.find(key(op_, first_, second_));
+    assert(i != instances.end());
+    instances.erase(i);
+    first_->release();
+    second_->release();
+  }
+
+  formula*
+  binop::intern(operation_kind op, formula* first, formula* second)
+  {
+    if ((op == Xor || op == Equiv) && std::less<const formula*>()(second, first))
+      std::swap(first, second);
+    table& instances = instances_table();
+    key k(op, first, second);
+    auto i = instances.find(k);
+    if (i != instances.end())
+      {
+        first->release();
+        second->release();
+        return i->second->share();
+      }
+    binop* node = new binop(op, first, second);
+    instances.emplace(k, node);
+    return node->share();
+  }
+
+  void
+  binop::dispatch(visitor& v)
+  {
+    v.handle(this);
+  }
+
+  void
+  binop::dispatch(const_visitor& v) const
+  {
+    v.handle(this);
+  }
+
+  const char*
+  binop::operation_label() const
+  {
+    switch (op_)
+      {
+      case Xor:
+        return "Xor";
+      case Implies:
+        return "Implies";
+      case Equiv:
+        return "Equiv";
+      case U:
+        return "U";
+      case R:
+        return "R";
+      case W:
+        return "W";
+      case M:
+        return "M";
+      }
+    assert(0);
+    return nullptr;
+  }
+
+  std::string
+  binop::debug_text() const
+  {
+    return std::string("binop(") + operation_label() + ", "
+      + first_->debug_text() + ", " + second_->debug_text() + ")";
+  }
+
+  std::size_t
+  binop::live_count()
+  {
+    return instances_table().size();
+  }
+
+  std::ostream&
+  binop::print_live_nodes(std::ostream& os)
+  {
+    for (const auto& [k, node] : instances_table())
+      os << static_cast<const void*>(node) << " = " << node->reference_count()
+         << " * " << node->debug_text() << std::endl;
+    return os;
+  }
+}
