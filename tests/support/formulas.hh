@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ltlast/formula.hh"
+#include "ltlast/refformula.hh"
+#include "parser/default_environment.hh"
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+namespace vesk::test
+{
+  // A proposition of the default environment, one reference for the caller.
+  inline ltl::formula*
+  prop(const std::string& name)
+  {
+    return ltl::default_environment::singleton().lookup(name);
+  }
+
+  inline std::uint32_t
+  refs(const ltl::formula* f)
+  {
+    return dynamic_cast<const ltl::ref_formula&>(*f).reference_count();
+  }
+
+  // A live-node dump with its addresses (which vary from run to run) masked.
+  inline std::string
+  masked_dump(const std::string& dump)
+  {
+    std::string out;
+    std::istringstream in(dump);
+    std::string line;
+    while (std::getline(in, line))
+      {
+        std::string::size_type eq = line.find(" = ");
+        bool hex = line.rfind("0x", 0) == 0 && eq != std::string::npos;
+        out += (hex ? "ADDR" + line.substr(eq) : "BAD:" + line) + "\n";
+      }
+    return out;
+  }
+}
