@@ -1,6 +1,7 @@
 #include "ltlast/atomic_clock_constraint.hh"
 
 #include "ltlast/tbinop.hh"
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <map>
@@ -120,9 +121,9 @@ namespace vesk::ltl
   std::ostream&
   atomic_clock_constraint::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * atomic_clock_constraint(" << k << ")" << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(),
+                           [](const std::string& k, const formula*) {
+                             return "atomic_clock_constraint(" + k + ")";
+                           });
   }
 }

@@ -1,5 +1,6 @@
 #include "ltlast/atomic_prop.hh"
 
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 #include "parser/environment.hh"
 
@@ -73,10 +74,10 @@ namespace vesk::ltl
   std::ostream&
   atomic_prop::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * atomic_prop(" << node->name_ << ", "
-         << node->env_->environment_name() << ")" << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(),
+                           [](const auto&, const atomic_prop* node) {
+                             return "atomic_prop(" + node->name_ + ", "
+                               + node->env_->environment_name() + ")";
+                           });
   }
 }

@@ -1,5 +1,6 @@
 #include "ltlast/automatop.hh"
 
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <algorithm>
@@ -24,11 +25,7 @@ namespace vesk::ltl
           return lt(std::get<0>(a), std::get<0>(b));
         if (std::get<1>(a) != std::get<1>(b))
           return std::get<1>(a) < std::get<1>(b);
-        const automatop::vec& va = *std::get<2>(a);
-        const automatop::vec& vb = *std::get<2>(b);
-        return std::lexicographical_compare(va.begin(), va.end(), vb.begin(),
-                                            vb.end(),
-                                            std::less<const formula*>());
+        return operand_sequence_less(*std::get<2>(a), *std::get<2>(b));
       }
     };
 
@@ -113,9 +110,6 @@ namespace vesk::ltl
   std::ostream&
   automatop::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * " << node->debug_text() << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(), debug_text_of);
   }
 }

@@ -1,5 +1,6 @@
 #include "ltlast/binop.hh"
 
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <functional>
@@ -104,9 +105,6 @@ namespace vesk::ltl
   std::ostream&
   binop::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * " << node->debug_text() << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(), debug_text_of);
   }
 }

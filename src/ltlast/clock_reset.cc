@@ -1,6 +1,7 @@
 #include "ltlast/clock_reset.hh"
 
 #include "ltlast/tbinop.hh"
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <map>
@@ -71,9 +72,9 @@ namespace vesk::ltl
   std::ostream&
   clock_reset::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * reset(" << k << ")" << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(),
+                           [](const auto& k, const formula*) {
+                             return "reset(" + std::to_string(k) + ")";
+                           });
   }
 }

@@ -1,6 +1,7 @@
 #include "ltlast/multop.hh"
 
 #include "ltlast/constant.hh"
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <algorithm>
@@ -22,9 +23,7 @@ namespace vesk::ltl
       {
         if (a.first != b.first)
           return a.first < b.first;
-        return std::lexicographical_compare(a.second->begin(), a.second->end(),
-                                            b.second->begin(), b.second->end(),
-                                            std::less<const formula*>());
+        return operand_sequence_less(*a.second, *b.second);
       }
     };
 
@@ -166,9 +165,6 @@ namespace vesk::ltl
   std::ostream&
   multop::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * " << node->debug_text() << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(), debug_text_of);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "ltlast/atomic_clock_constraint.hh"
 #include "ltlast/clock_reset.hh"
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <algorithm>
@@ -192,9 +193,6 @@ namespace vesk::ltl
   std::ostream&
   tbinop::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * " << node->debug_text() << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(), debug_text_of);
   }
 }

@@ -1,5 +1,6 @@
 #include "ltlast/timed_next.hh"
 
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <map>
@@ -70,9 +71,6 @@ namespace vesk::ltl
   std::ostream&
   timed_next::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * " << node->debug_text() << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(), debug_text_of);
   }
 }

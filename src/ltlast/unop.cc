@@ -1,5 +1,6 @@
 #include "ltlast/unop.hh"
 
+#include "ltlast/live_dump.hh"
 #include "ltlast/visitor.hh"
 
 #include <map>
@@ -94,9 +95,6 @@ namespace vesk::ltl
   std::ostream&
   unop::print_live_nodes(std::ostream& os)
   {
-    for (const auto& [k, node] : instances_table())
-      os << static_cast<const void*>(node) << " = " << node->reference_count()
-         << " * " << node->debug_text() << std::endl;
-    return os;
+    return dump_live_nodes(os, instances_table(), debug_text_of);
   }
 }
