@@ -1,6 +1,7 @@
 #include "tgbaalgos/mtl2tgba_fm.hh"
 
 #include "ltlast/allnodes.hh"
+#include "misc/bddop.hh"
 #include "misc/minato.hh"
 #include "tgbaalgos/mtl_expansion.hh"
 #include "tgbaalgos/mtl_tableau.hh"
