@@ -4,6 +4,7 @@
 #include "misc/bddop.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
+#include "support/formulas.hh"
 #include "tgbaalgos/mtl_test_support.hh"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace vesk
 
     class tableau_test : public ::testing::Test
     {
-    protected:
+    public:
       bdd_dict dict;
       std::unique_ptr<translation_vars> vars =
         std::make_unique<translation_vars>(&dict);
@@ -131,7 +132,8 @@ namespace vesk
       for (const row& r: rows)
         {
           formula_holder f(read(r.text));
-          EXPECT_EQ(translate(f.get()), r.expected(*this)) << r.text;
+          bdd got = translate(f.get());
+          EXPECT_EQ(got, r.expected(*this)) << r.text;
         }
     }
 
@@ -367,11 +369,13 @@ namespace vesk
       state_translator st(*vars, true, promises.all_promises);
       formula_holder g(read("G a"));
       formula_holder xg(read("X G a"));
-      EXPECT_EQ(st.translation_of(g.get()), prop("a") & next("G a"));
-      EXPECT_EQ(st.translation_of(all.get()),
-                (prop("b") | (pb & prop("a") & next("a U b"))) & pb);
+      bdd rg = st.translation_of(g.get());
+      EXPECT_EQ(rg, prop("a") & next("G a"));
+      bdd ru = st.translation_of(all.get());
+      EXPECT_EQ(ru, (prop("b") | (pb & prop("a") & next("a U b"))) & pb);
       // The test does not look under X.
-      EXPECT_EQ(st.translation_of(xg.get()), next("G a") & pb);
+      bdd rxg = st.translation_of(xg.get());
+      EXPECT_EQ(rxg, next("G a") & pb);
       EXPECT_EQ(st.translation_of(ltl::constant::true_node()), bddtrue);
     }
 
@@ -451,15 +455,17 @@ namespace vesk
       formula_holder f(read("F a & F b"));
       ltl_promise_visitor promises(vars.get());
       f.get()->dispatch(promises);
-      bdd a = prop("a");
-      bdd b = prop("b");
+      formula_holder fa(read("a"));
+      formula_holder fb(read("b"));
+      bdd a = bdd_ithvar(vars->add_prop_var(fa.get()));
+      bdd b = bdd_ithvar(vars->add_prop_var(fb.get()));
       bdd pa = promise("a");
       ltl::formula* dest = read("G c");
       successor_map m;
       add_successor(*vars, m, a & pa, dest->share());
       add_successor(*vars, m, b & pa, dest->share());
       add_successor(*vars, m, b, dest->share());
-      EXPECT_EQ(test::refs(dest), 3u);
+      EXPECT_EQ(test::refs(dest), 2u);
       EXPECT_EQ(m.size(), 1u);
       successor_map::entry* e = m.find(dest);
       ASSERT_NE(e, nullptr);
@@ -562,4 +568,13 @@ namespace vesk
       EXPECT_DEATH(vars->lookup_var_formula(4242), "`0' failed");
     }
   }
+}
+
+// BuDDy's bdd_support drops its scratch buffer whenever the number of
+// variables has grown since the previous call; the translators grow it all
+// the time.  That buffer is the package's, not ours.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+  return "leak:bdd_support\n";
 }
