@@ -241,9 +241,11 @@ TEST(random_ltl, and_or_use_the_multop_factory)
           EXPECT_EQ(m->operand_count(), 2u);
         }
       else if (!dynamic_cast<const unop*>(f.f))  // X X p: X keeps its weight
-        // And/Or of a proposition with itself is the proposition.
-        EXPECT_TRUE(dynamic_cast<const atomic_prop*>(f.f))
-          << f.f->debug_text();
+        {
+          // And/Or of a proposition with itself is the proposition.
+          EXPECT_TRUE(dynamic_cast<const atomic_prop*>(f.f))
+            << f.f->debug_text();
+        }
     }
   EXPECT_GT(multops, 40);
 }
