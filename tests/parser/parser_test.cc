@@ -380,16 +380,37 @@ TEST(parser, traces)
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(parser, undefined_token_in_traces)
+TEST(parser, trace_lines)
 {
-  parse_diagnostic_list list;
-  testing::internal::CaptureStderr();
-  formula* f = parse_formula_text("#", list, default_environment::singleton(),
-                                  true);
-  std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(f, nullptr);
-  EXPECT_NE(trace.find("Next token is token $undefined (1.1: )\n"),
-            std::string::npos) << trace;
-  EXPECT_NE(trace.find("Reducing stack by rule 2 (line 125):\n"),
-            std::string::npos) << trace;
+  struct
+  {
+    const char* text;
+    const char* line;
+  } cases[] = {
+    {"#", "Next token is token $undefined (1.1: )\n"},
+    {"#", "Reducing stack by rule 2 (line 125):\n"},
+    {"", "Reducing stack by rule 4 (line 137):\n"},
+    {"a=1", "Reducing stack by rule 6 (line 163):\n"},
+    {"a=0", "Reducing stack by rule 7 (line 180):\n"},
+    {"(a", "Reducing stack by rule 12 (line 209):\n"},
+    {"(#", "Reducing stack by rule 13 (line 214):\n"},
+    {"a & b", "Reducing stack by rule 14 (line 220):\n"},
+    {"a & b", "-> $$ = nterm subformula (1.1-5: )\n"},
+    {"<>[<=2] a", "   $1 = token OP_TF_LEQ (1.1-7: <=2)\n"},
+    {"<>[<=2] a", "Reducing stack by rule 40 (line 272):\n"},
+    {"a SR[>1]", "Reducing stack by rule 103 (line 398):\n"},
+    {"a U[x<=2] b", "Stack now 0 28 86\n"},
+  };
+  for (const auto& c : cases)
+    {
+      parse_diagnostic_list list;
+      testing::internal::CaptureStderr();
+      formula* f = parse_formula_text(c.text, list,
+                                      default_environment::singleton(), true);
+      std::string trace = testing::internal::GetCapturedStderr();
+      if (f)
+        f->release();
+      EXPECT_NE(trace.find(c.line), std::string::npos)
+        << c.text << " gives\n" << trace;
+    }
 }
