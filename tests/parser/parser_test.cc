@@ -414,3 +414,28 @@ TEST(parser, trace_lines)
         << c.text << " gives\n" << trace;
     }
 }
+
+TEST(parser, printed_formulas_read_back)
+{
+  // Timed operators print without blanks, so a proposition written right
+  // before one would merge with its first letter ("aU[x<=5]b" reads as the
+  // word aU): their left operands here are not propositions.  Names such
+  // as U print bare and would read back as operators: none here either.
+  for (const char* text :
+       {"a & b | !c", "G F a -> (b U c) R d", "X true & F false",
+        "(a ^ b) <-> (c W d) M e", "\"F x\" & \"true\" & \"1a\" & \"\"",
+        "1 U[x<=5] b & <>[y<3] c | [][>=2] d", "p[3] SR[z1>7] q SU[<1] r",
+        "<+>[<=4] a R[>0] [+][>9] b", "!(a=0 | b=1)", "X(a & X X 1)",
+        "\"Fx\" & \"Go\" & X1 & u", "!!a"})
+    {
+      formula* f = parse_clean(text);
+      for (bool full_parens : {false, true})
+        {
+          std::string printed = formula_text(f, full_parens);
+          formula* g = parse_clean(printed);
+          EXPECT_EQ(f, g) << text << " printed as " << printed;
+          g->release();
+        }
+      f->release();
+    }
+}
