@@ -46,6 +46,14 @@ namespace
     return f == bddtrue || f == bddfalse;
   }
 
+  // The package gives false as the support of a constant; we want the
+  // empty set.
+  bdd
+  support_of(const bdd& f)
+  {
+    return is_constant(f) ? bddtrue : bdd_support(f);
+  }
+
   // The cube of the variables of sup (a cube) that are not in vars.  A
   // constant vars leaves every variable of sup.
   bdd
@@ -63,7 +71,7 @@ namespace
   {
     if (!operand_ok(f) || !operand_ok(vars))
       return bddfalse;
-    bdd outside = support_outside(bdd_support(f), vars);
+    bdd outside = support_outside(support_of(f), vars);
     switch (q)
       {
       case EXIST:
@@ -89,7 +97,7 @@ namespace
         return bddfalse;
       }
     // Every variable of l op r is a variable of l or of r.
-    bdd outside = support_outside(bdd_support(l) & bdd_support(r), vars);
+    bdd outside = support_outside(support_of(l) & support_of(r), vars);
     switch (q)
       {
       case EXIST:
