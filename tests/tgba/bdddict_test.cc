@@ -263,7 +263,7 @@ namespace
     // the ones o1 holds.
     EXPECT_EQ(d.claim_anonymous_vars(1, &o3), anon + 2);
 
-    const formula* g = d.acceptance_formula_of_minterm(!bdd_ithvar(pacc)
+    const formula* g = d.acceptance_formula_of_minterm((!bdd_ithvar(pacc))
                                                        & bdd_ithvar(qacc));
     EXPECT_EQ(g, fa);
     g->release();
@@ -352,6 +352,40 @@ namespace
         d.claim_acceptance_copy_var(0, &o1);
       },
       "i != acc_formula_map.end\\(\\)");
+  }
+
+  void
+  take_from_a_list_without_dictionary()
+  {
+    bdd_dict::anon_free_list orphan;
+    orphan.take_run(1);
+  }
+
+  TEST_F(bdddict, an_anonymous_list_needs_its_dictionary)
+  {
+    EXPECT_DEATH(take_from_a_list_without_dictionary(), "dict_");
+  }
+
+  TEST_F(bdddict, claiming_the_variables_of_a_large_bdd_is_fast)
+  {
+    // A parity over 40 propositions has 2^40 paths but few nodes.
+    bdd_dict d;
+    std::vector<formula*> props;
+    bdd parity = bddfalse;
+    for (int i = 0; i < 40; ++i)
+      {
+        std::string name = "p";
+        name += std::to_string(i);
+        props.push_back(prop(name));
+        parity ^= bdd_ithvar(d.claim_proposition_var(props.back(), &o1));
+      }
+    d.claim_proposition_vars_in(parity, &o2);
+    for (formula* p : props)
+      EXPECT_TRUE(d.holds_proposition_var(p, &o2));
+    d.release_all_vars_of(&o1);
+    d.release_all_vars_of(&o2);
+    for (formula* p : props)
+      p->release();
   }
 
   TEST_F(bdddict, bdds_over_the_wrong_kind_of_variable_are_refused)
