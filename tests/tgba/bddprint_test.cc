@@ -98,7 +98,7 @@ namespace
   TEST_F(bddprint, acceptance_sets)
   {
     bdd m_fa = fa & !vc;
-    bdd m_c = !fa & vc;
+    bdd m_c = (!fa) & vc;
     struct row
     {
       bdd b;
@@ -107,7 +107,7 @@ namespace
     const std::vector<row> rows = {
       {m_fa, "{Acc[Fa]}"},
       {bddfalse, ""},
-      {!fa & !vc, ""},
+      {(!fa) & (!vc), ""},
       {m_fa | m_c, "{Acc[c], Acc[Fa]}"},
       {fa & vc, "{Acc[Fa], Acc[c]}"},
       // Every positive variable of every assignment, so Fa twice here.

@@ -84,7 +84,7 @@ namespace
        bdd_apply(x, y, bddop_biimp)},
       {keep(binop::intern(binop::Xor, a->share(), b->share())), x ^ y},
       {keep(multop::intern(multop::Or, neg(a->share()), b->share())),
-       !x | y},
+       (!x) | y},
       {constant::true_node(), bddtrue},
       {constant::false_node(), bddfalse},
     };
@@ -160,7 +160,7 @@ namespace
       {x, a},
       {!y, keep(neg(b->share()))},
       {x | y, keep(multop::intern(multop::Or, a->share(), b->share()))},
-      {(x & y) | (!x & z),
+      {(x & y) | ((!x) & z),
        keep(multop::intern(
          multop::Or,
          multop::intern(multop::And, neg(a->share()), c->share()),
