@@ -217,9 +217,18 @@ namespace
   TEST_F(bdddict, a_request_for_no_anonymous_variable_registers_nothing)
   {
     bdd_dict d;
+    d.claim_proposition_var(a, &o3);
+    d.claim_proposition_var(b, &o3);
     d.claim_anonymous_vars(0, &o1);
-    EXPECT_TRUE(d.var_refs.empty());
-    d.release_all_vars_of(&o1);
+    d.claim_anonymous_vars(0, &o2);
+    EXPECT_EQ(d.var_refs.size(), 2u);
+    // No list gained an empty interval.
+    auto sections = sections_of(d);
+    for (const auto& line : sections["Anonymous lists:"])
+      EXPECT_EQ(line.find(", 0)"), std::string::npos) << line;
+    EXPECT_EQ(d.claim_anonymous_vars(2, &o1), 2);
+    for (int* o : {&o1, &o2, &o3})
+      d.release_all_vars_of(o);
   }
 
   TEST_F(bdddict, holding_queries)
