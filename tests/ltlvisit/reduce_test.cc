@@ -50,6 +50,8 @@ namespace vesk::ltl
             reduce_case{1, "F X p", "XFp"},
             reduce_case{1, "F F p", "FFp"},
             reduce_case{1, "!(p W false) | F !q", "F(!q | !p)"},
+            reduce_case{1, "!(p U[x<=5] F q)", "!pR[x<=5]G!q"},
+            reduce_case{1, "G (p U[x<=5] (q R false))", "0"},
             reduce_case{4, "F (G F p)", "GFp"},
             reduce_case{4, "G (F G p)", "FGp"},
             reduce_case{4, "p U F q", "Fq"},

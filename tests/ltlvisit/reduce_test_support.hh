@@ -81,25 +81,24 @@ namespace vesk::ltl::test
     }
   };
 
-  // Whether out is the formula printed as expected.  The structure is
-  // compared by reading expected back; the text itself only when no Xor or
-  // Equiv is involved: their operands are stored by address, so the order
-  // in which they print, and in which their expansions create nodes, may
-  // change from run to run.
+  // Whether out is the formula printed as expected.  When Xor or Equiv is
+  // involved only the structure is compared, by reading expected back:
+  // their operands are stored by address, so the order in which they
+  // print, and in which their expansions create nodes, may change from run
+  // to run.
   inline ::testing::AssertionResult
   rewritten_as(const formula* out, const std::string& input,
                const std::string& expected)
   {
-    owned want(read(expected));
-    ::testing::AssertionResult same = same_node(out, want.get());
-    if (!same)
-      return same;
     auto by_address = [](const std::string& text) {
       return text.find('^') != std::string::npos
         || text.find("<=>") != std::string::npos;
     };
     if (by_address(input) || by_address(expected))
-      return ::testing::AssertionSuccess();
+      {
+        owned want(read(expected));
+        return same_node(out, want.get());
+      }
     std::string text = formula_text(out);
     if (text == expected)
       return ::testing::AssertionSuccess();
