@@ -14,12 +14,12 @@ namespace vesk::ltl
     {
     };
 
-    TEST_P(negative_normal_form, rewrites_to_expected_formula)
+    TEST_P(negative_normal_form, rewrites_to_expected_text)
     {
       owned in = hold(GetParam().input);
       owned out(to_negative_normal_form(in.get(), false));
-      owned want = hold(GetParam().expected);
-      EXPECT_TRUE(same_node(out.get(), want.get()));
+      EXPECT_TRUE(
+          rewritten_as(out.get(), GetParam().input, GetParam().expected));
     }
 
     INSTANTIATE_TEST_SUITE_P(
@@ -31,18 +31,18 @@ namespace vesk::ltl
             rewrite_case{"!(p R q)", "!p U !q"},
             rewrite_case{"!(p W q)", "!p M !q"},
             rewrite_case{"!(p M q)", "!p W !q"},
-            rewrite_case{"!F p", "G !p"},
-            rewrite_case{"!G p", "F !p"},
-            rewrite_case{"!X p", "X !p"},
+            rewrite_case{"!F p", "G!p"},
+            rewrite_case{"!G p", "F!p"},
+            rewrite_case{"!X p", "X!p"},
             rewrite_case{"!(p ^ q)", "p <=> q"},
             rewrite_case{"!(p <=> !!q)", "p ^ q"},
             rewrite_case{"!(p => q)", "p & !q"},
             rewrite_case{"p => q", "p => q"},
             rewrite_case{"!(!p => q)", "!p & !q"},
             rewrite_case{"!(p & (q | r))", "!p | (!q & !r)"},
-            rewrite_case{"!true", "false"},
-            rewrite_case{"!(p | false)", "!p & true"},
-            rewrite_case{"!G (p => F !q)", "F (p & G q)"}));
+            rewrite_case{"!true", "0"},
+            rewrite_case{"!(p | false)", "!p & 1"},
+            rewrite_case{"!G (p => F !q)", "F(p & Gq)"}));
 
     TEST(negative_normal_form, negated_flag_negates_the_argument)
     {
@@ -121,6 +121,31 @@ namespace vesk::ltl
           owned plain(to_negative_normal_form(atom, true));
           EXPECT_EQ(plain.get(), neg.get());
         }
+    }
+
+    TEST(negative_normal_form, automaton_operator_keeps_its_polarity)
+    {
+      auto automaton = std::make_shared<nfa>();
+      auto make = [&automaton](const char* operand, bool negated) {
+        return owned(automatop::intern(
+            automaton, new automatop::vec{read(operand)}, negated));
+      };
+      owned negated = make("p", true);
+      owned plain = make("p", false);
+
+      // !A(p) stays as it is, and the operands are normalised un-negated.
+      owned same(to_negative_normal_form(negated.get(), false));
+      EXPECT_TRUE(same_node(same.get(), negated.get()));
+      owned inner = make("!!p", true);
+      owned cleaned(to_negative_normal_form(inner.get(), false));
+      EXPECT_TRUE(same_node(cleaned.get(), negated.get()));
+
+      // A negation above flips the flag either way.
+      owned not_negated(unop::intern(unop::Not, negated->share()));
+      owned out(to_negative_normal_form(not_negated.get(), false));
+      EXPECT_TRUE(same_node(out.get(), plain.get()));
+      owned flipped(to_negative_normal_form(plain.get(), true));
+      EXPECT_TRUE(same_node(flipped.get(), negated.get()));
     }
 
     TEST(negative_normal_form, rewriting_keeps_meaning_and_leaks_nothing)

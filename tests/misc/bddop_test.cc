@@ -40,20 +40,16 @@ namespace
     bdd e = bdd_ithvar(4);
   };
 
-  // The package's quantifier over every variable of f's support outside
-  // vars: what the *_outside forms must equal.
+  // Every package variable outside the cube vars (all of them for a
+  // constant vars): the set the *_outside forms quantify.
   bdd
-  outside_of(const bdd& f, const bdd& vars)
+  outside_of(const bdd& vars)
   {
     bdd result = bddtrue;
-    if (f == bddtrue || f == bddfalse)
-      return result;
-    for (bdd s = bdd_support(f); s != bddtrue; s = bdd_high(s))
-      {
-        bdd v = bdd_ithvar(bdd_var(s));
-        if (vars == bddtrue || vars == bddfalse || !bdd_entails(vars, v))
-          result &= v;
-      }
+    for (int v = 0; v < bdd_varnum(); ++v)
+      if (vars == bddtrue || vars == bddfalse
+          || !bdd_entails(vars, bdd_ithvar(v)))
+        result &= bdd_ithvar(v);
     return result;
   }
 
@@ -68,7 +64,7 @@ namespace
       {a | b, bddtrue, bddtrue},
       {bddfalse, a & b, bddfalse},
       {bddtrue, a, bddtrue},
-      {(a & !b) | (c & d), a & b, a & !b | bddfalse | bddtrue},
+      {(a & (!b)) | (c & d), a & b, bddtrue},
       {(a >> b) & (c ^ d), c & d, c ^ d},
       {a & !b, bddfalse, bddtrue},
       {a & !b, e, bddtrue},
@@ -85,22 +81,21 @@ namespace
         bdd f = vesk::test::random_bdd(gen, 6, 4);
         bdd g = vesk::test::random_bdd(gen, 6, 4);
         bdd vars = vesk::test::random_var_cube(gen, 6);
-        bdd rest = outside_of(f, vars);
+        bdd rest = outside_of(vars);
         ASSERT_TRUE(bdd_exist_outside(f, vars) == bdd_exist(f, rest));
         ASSERT_TRUE(bdd_forall_outside(f, vars) == bdd_forall(f, rest));
         ASSERT_TRUE(bdd_unique_outside(f, vars) == bdd_unique(f, rest));
         for (int op = bddop_and; op <= bddop_invimp; ++op)
           {
             bdd applied = bdd_apply(f, g, op);
-            bdd all_rest = outside_of(f & g, vars) & outside_of(applied, vars);
             ASSERT_TRUE(bdd_apply_exist_outside(f, g, op, vars)
-                        == bdd_exist(applied, all_rest))
+                        == bdd_exist(applied, rest))
               << "op " << op;
             ASSERT_TRUE(bdd_apply_forall_outside(f, g, op, vars)
-                        == bdd_forall(applied, all_rest))
+                        == bdd_forall(applied, rest))
               << "op " << op;
             ASSERT_TRUE(bdd_apply_unique_outside(f, g, op, vars)
-                        == bdd_appuni(f, g, op, all_rest))
+                        == bdd_appuni(f, g, op, rest))
               << "op " << op;
           }
       }
@@ -118,7 +113,7 @@ namespace
       {a & b, a, 1},     {a, a & b, 0},         {bddfalse, c, 1},
       {c, bddtrue, 1},   {bddtrue, a, 0},       {a, bddfalse, 0},
       {a, a, 1},         {a & !c, a | b, 1},    {a | b, a & !c, 0},
-      {!a & d, !a, 1},   {d, !a | d, 1},        {b & c, a | b, 1},
+      {(!a) & d, (!a), 1},   {d, (!a) | d, 1},        {b & c, a | b, 1},
     };
     for (const row& r : rows)
       EXPECT_EQ(bdd_entails(r.f, r.g), r.expected);
@@ -145,12 +140,12 @@ namespace
       bdd f, prefix, rest;
     };
     const std::vector<row> rows = {
-      {!a & b & (c | d), !a & b, c | d},
+      {(!a) & b & (c | d), (!a) & b, c | d},
       {a & !b & c, a & !b & c, bddtrue},
       {c | d, bddtrue, c | d},
       {bddtrue, bddtrue, bddtrue},
       {bddfalse, bddfalse, bddfalse},
-      {a & ((b & c) | (!b & d)), a, (b & c) | (!b & d)},
+      {a & ((b & c) | ((!b) & d)), a, (b & c) | ((!b) & d)},
     };
     for (const row& r : rows)
       {
@@ -169,13 +164,13 @@ namespace
       bdd x, y, expected;
     };
     const std::vector<row> rows = {
-      {a & !b, a & c, !a & !b & c},
+      {a & (!b), a & c, (!a) & (!b) & c},
       {!a, !a, !a},
       {a, !a, a},
       {!a, a, a},
       {bddtrue, b & !c, b & !c},
       {b & !c, bddtrue, b & !c},
-      {a & d, !b & e, a & !b & d & e},
+      {a & d, (!b) & e, a & (!b) & d & e},
     };
     for (const row& r : rows)
       EXPECT_TRUE(bdd_merge_cubes(r.x, r.y) == r.expected);
