@@ -26,8 +26,10 @@ namespace vesk
   bdd
   neg_acc_from_minterms(const bdd& all)
   {
-    bdd cur = bdd_support(all);
     bdd result = bddtrue;
+    if (all == bddfalse || all == bddtrue)
+      return result;
+    bdd cur = bdd_support(all);
     while (cur != bddtrue)
       {
         result &= bdd_nithvar(bdd_var(cur));

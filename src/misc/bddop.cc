@@ -1,9 +1,9 @@
 #include "misc/bddop.hh"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -18,6 +18,24 @@ namespace
     bddinthandler h = bdd_error_hook(bdd_default_errhandler);
     bdd_error_hook(h);
     return h;
+  }
+
+  // Reports an error to the package's current error handler.  The package
+  // has no text for BDD_PAIRJOIN, so its default handler is stood in for.
+  void
+  bdd_report_error(int code)
+  {
+    bddinthandler h = current_error_handler();
+    if (!h)
+      return;
+    if (code == BDD_PAIRJOIN && h == bdd_default_errhandler)
+      {
+        // What the default handler would write, had the package a text for
+        // this code.
+        std::fprintf(stderr, "BDD error: %s\n", "Unmergeable rewritings.");
+        std::exit(1);
+      }
+    h(code);
   }
 
   // The package's checks of an operand: a running package and a node of
@@ -46,6 +64,14 @@ namespace
     return f == bddtrue || f == bddfalse;
   }
 
+  // The package gives false as the support of a constant; we want the
+  // empty set.
+  bdd
+  support_of(const bdd& f)
+  {
+    return is_constant(f) ? bddtrue : bdd_support(f);
+  }
+
   // The cube of the variables of sup (a cube) that are not in vars.  A
   // constant vars leaves every variable of sup.
   bdd
@@ -63,7 +89,7 @@ namespace
   {
     if (!operand_ok(f) || !operand_ok(vars))
       return bddfalse;
-    bdd outside = support_outside(bdd_support(f), vars);
+    bdd outside = support_outside(support_of(f), vars);
     switch (q)
       {
       case EXIST:
@@ -89,7 +115,7 @@ namespace
         return bddfalse;
       }
     // Every variable of l op r is a variable of l or of r.
-    bdd outside = support_outside(bdd_support(l) & bdd_support(r), vars);
+    bdd outside = support_outside(support_of(l) & support_of(r), vars);
     switch (q)
       {
       case EXIST:
@@ -143,22 +169,6 @@ namespace
       done.insert(key);
     return result;
   }
-}
-
-void
-bdd_report_error(int code)
-{
-  bddinthandler h = current_error_handler();
-  if (!h)
-    return;
-  if (code == BDD_PAIRJOIN && h == bdd_default_errhandler)
-    {
-      // What the default handler would write, had the package a text for
-      // this code.
-      std::fprintf(stderr, "BDD error: %s\n", "Unmergeable rewritings.");
-      std::exit(1);
-    }
-  h(code);
 }
 
 bdd

@@ -53,7 +53,11 @@ namespace vesk
     step first;
     first.lower = f;
     first.upper = f;
-    first.vars = own_vars ? bdd_support(f) : vars;
+    // The package's support of a constant is false; the empty set is meant.
+    if (own_vars)
+      first.vars = f == bddtrue || f == bddfalse ? bddtrue : bdd_support(f);
+    else
+      first.vars = vars;
     pending_.push_back(first);
   }
 
