@@ -3,6 +3,7 @@
 #include "ltlast/formula.hh"
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/bddsupport.hh"
 #include "tgba/formula2bdd.hh"
 #include "tgba/sba.hh"
 #include "tgba/tgba.hh"
@@ -287,9 +288,15 @@ namespace vesk
     void
     import_acceptance_conditions(const tgba* a)
     {
+      import_acceptance_conditions(a->negated_acceptance_conditions());
+    }
+
+    // The same from the other automaton's negated acceptance conditions.
+    void
+    import_acceptance_conditions(const bdd& n)
+    {
       assert(neg_acceptance_conditions_ == bddtrue);
       assert(all_acceptance_conditions_computed_ == false);
-      bdd n = a->negated_acceptance_conditions();
       dict_->claim_acceptance_vars_in(n, this);
       neg_acceptance_conditions_ = n;
     }
@@ -299,7 +306,7 @@ namespace vesk
     {
       assert(neg_acceptance_conditions_ == bddtrue);
       assert(all_acceptance_conditions_computed_ == false);
-      dict_->claim_acceptance_vars_in(bdd_support(all), this);
+      dict_->claim_acceptance_vars_in(support_cube(all), this);
       neg_acceptance_conditions_ = neg_acc_from_minterms(all);
       all_acceptance_cache_ = all;
       all_acceptance_conditions_computed_ = true;
@@ -310,7 +317,7 @@ namespace vesk
     void
     add_acceptance_conditions(transition& t, const bdd& acc)
     {
-      bdd sup = bdd_support(acc);
+      bdd sup = support_cube(acc);
       dict_->claim_acceptance_vars_in(sup, this);
       bdd neg = neg_acceptance_conditions_;
       for (bdd v = sup; v != bddtrue; v = bdd_high(v))
@@ -439,20 +446,8 @@ namespace vesk
       assert(s);
       bdd res = bddtrue;
       for (const transition& t : s->transitions())
-        res &= bdd_support(t.condition);
+        res &= support_cube(t.condition);
       return res;
-    }
-
-    const std::string
-    label_text_of(const state* s,
-                  std::string (*to_string_func)(const label_t&)) const
-    {
-      const State* se = dynamic_cast<const State*>(s);
-      assert(se);
-      auto i = sl_.find(se);
-      assert(i != sl_.end());
-      assert(to_string_func);
-      return to_string_func(i->second);
     }
 
     // States never move while the automaton lives: transitions and
@@ -510,10 +505,10 @@ namespace vesk
     std::string
     state_to_string(const state* s) const override
     {
-      return this->label_text_of(s, to_string_func_);
+      const label_t& l = this->get_label(s);
+      assert(to_string_func_);
+      return to_string_func_(l);
     }
-
-    void set_to_string_func(to_string_func_t f) { to_string_func_ = f; }
 
   private:
     static std::string
