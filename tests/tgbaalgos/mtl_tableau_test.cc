@@ -572,11 +572,3 @@ namespace vesk
   }
 }
 
-// BuDDy's bdd_support drops its scratch buffer whenever the number of
-// variables has grown since the previous call; the translators grow it all
-// the time.  That buffer is the package's, not ours.
-extern "C" const char*
-__lsan_default_suppressions()
-{
-  return "leak:bdd_support\n";
-}
