@@ -228,6 +228,17 @@ namespace vesk
       EXPECT_EQ(w.edges[2].cond, only_a | only_u);
       EXPECT_EQ(w.edges[2].acc, all);
       EXPECT_EQ(dict.var_set, lit("a") & lit("u"));
+
+      // Naming the formula's own events as observable changes nothing.
+      test::automaton_walk again = test::walk(translate(f.get(), o));
+      o.observable = nullptr;
+      test::automaton_walk plain = test::walk(translate(f.get(), o));
+      ASSERT_EQ(again.edges.size(), plain.edges.size());
+      for (std::size_t i = 0; i < plain.edges.size(); ++i)
+        {
+          EXPECT_EQ(again.edges[i].cond, plain.edges[i].cond);
+          EXPECT_EQ(again.edges[i].acc, plain.edges[i].acc);
+        }
     }
 
     TEST_F(translator_test, event_both_observable_and_unobservable)
@@ -278,6 +289,49 @@ namespace vesk
       EXPECT_EQ(continuations, 1);
       EXPECT_EQ(dict.cc_var_set, cc);
       EXPECT_EQ(dict.set_of_clocks, (std::set<std::string>{"x0"}));
+    }
+
+    // A timed release with a lower bound: entering its pending branch
+    // resets the clock, running on it does not.
+    TEST_F(translator_test, lower_bound_release_resets_on_entry_only)
+    {
+      formula_holder f(test::timed(ltl::tbinop::TR_GEQ, "x>=2", "a", "b"));
+      // Without merging, running on is a loop of its own.
+      options o;
+      o.merge_by_label = false;
+      tgba_explicit_formula* t = translate(f.get(), o);
+      auto* tb = static_cast<ltl::tbinop*>(f.get());
+      formula_holder reset(tb->reset_formula());
+      int r = test::var_of(dict, reset.get());
+      ASSERT_GE(r, 0);
+      formula_holder running(ltl::multop::intern(
+        ltl::multop::And,
+        ltl::unop::intern(ltl::unop::Not, tb->constraint_formula()),
+        ltl::timed_next::intern(f.get()->share())));
+      std::string text = ltl::formula_text(running.get());
+      test::automaton_walk w = test::walk(t);
+      int entries = 0;
+      int loops = 0;
+      for (const test::edge& e: w.edges)
+        {
+          if (t->state_to_string(e.dest) != text)
+            continue;
+          bool resets = (e.cond & bdd_nithvar(r)) == bddfalse;
+          bool mentions = (bdd_support(e.cond) & bdd_ithvar(r))
+            == bdd_support(e.cond);
+          if (e.source == w.states[0])
+            {
+              ++entries;
+              EXPECT_TRUE(resets);
+            }
+          else if (t->state_to_string(e.source) == text)
+            {
+              ++loops;
+              EXPECT_FALSE(mentions);
+            }
+        }
+      EXPECT_EQ(entries, 1);
+      EXPECT_EQ(loops, 1);
     }
 
     // The writers print every variable of var_set, also when no transition
