@@ -165,7 +165,9 @@ namespace vesk
             dest = run.representative(dest);
             add_successor(vars, succ, label, dest);
           }
-        run.make_transitions(now, succ);
+        // A union of promises may reach true under promise literals; the
+        // key is meaningless there and must not stop the translation.
+        run.make_transitions(now, succ, true);
         now->release();
       }
     tgba_explicit_formula* aut = run.finish();

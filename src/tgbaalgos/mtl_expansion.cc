@@ -227,7 +227,8 @@ namespace vesk
   }
 
   void
-  timed_expansion::make_transitions(const formula* now, successor_map& succ)
+  timed_expansion::make_transitions(const formula* now, successor_map& succ,
+                                    bool merged_labels)
   {
     const formula* tt = constant::true_node();
 
@@ -239,6 +240,11 @@ namespace vesk
         if (unobservable_ && now == tt)
           {
             cond_true = any_event_;
+          }
+        else if (merged_labels)
+          {
+            for (auto& [key, cond]: i->second)
+              cond_true |= cond;
           }
         else
           {

@@ -56,8 +56,13 @@ namespace vesk
     const ltl::formula* representative(const ltl::formula* dest);
 
     // Turns a state's successor map into its transitions and puts the new
-    // destinations into the pending set.
-    void make_transitions(const ltl::formula* now, successor_map& succ);
+    // destinations into the pending set.  With merged_labels (labels that
+    // join the promises and resets of several alternatives), true may be
+    // reached under several keys: their conditions are joined, since true
+    // runs no clock and every transition to it carries every acceptance
+    // condition anyway.
+    void make_transitions(const ltl::formula* now, successor_map& succ,
+                          bool merged_labels = false);
 
     // Complements the acceptance, fills the dictionary's cubes and clock
     // names, drops the registry and hands the automaton over.

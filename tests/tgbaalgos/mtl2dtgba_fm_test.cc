@@ -1,12 +1,15 @@
 #include "tgbaalgos/mtl2dtgba_fm.hh"
 
 #include "ltlast/allnodes.hh"
+#include "ltlvisit/tostring.hh"
 #include "tgba/bdddict.hh"
+#include "tgbaalgos/mtl_semantics.hh"
 #include "tgbaalgos/mtl_test_support.hh"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,47 @@ namespace vesk
       EXPECT_EQ(sentence, inexact_sentence);
       translate(f.get(), false, 0);
       EXPECT_EQ(sentence, inexact_sentence);
+    }
+
+    // On !a the union keeps the promise of F a on a letter that goes
+    // to true: true is then reached under two keys, which must not stop
+    // the translation.  Its transition takes every letter.
+    TEST_F(determinizing_test, union_reaching_true_under_a_promise)
+    {
+      tgba_explicit_formula* a = translate("F a | X true", true, 0);
+      test::automaton_walk w = test::walk(a);
+      ASSERT_FALSE(w.edges.empty());
+      EXPECT_EQ(a->state_to_string(w.edges[0].dest), "1");
+      EXPECT_EQ(w.edges[0].cond, bddtrue);
+      EXPECT_EQ(w.edges[0].acc, a->all_acceptance_conditions());
+    }
+
+    // When the translator calls its result exact, the automaton accepts a
+    // word exactly when the formula holds on it.
+    TEST_F(determinizing_test, exact_results_on_random_words)
+    {
+      std::mt19937 gen(4103);
+      const std::vector<std::string> props{"a", "b", "c"};
+      int exact = 0;
+      for (int round = 0; round < 40; ++round)
+        {
+          formula_holder f(test::random_formula(gen, 4, props));
+          for (bool under: {true, false})
+            {
+              tgba_explicit_formula* a = translate(f.get(), under);
+              if (sentence != exact_sentence)
+                continue;
+              ++exact;
+              for (int k = 0; k < 12; ++k)
+                {
+                  test::lasso_word w = test::random_word(gen, props);
+                  EXPECT_EQ(test::accepts(a, w), test::evaluate(f.get(), w)[0])
+                    << ltl::formula_text(f.get()) << " under=" << under;
+                }
+            }
+          automata.clear();
+        }
+      EXPECT_GT(exact, 10);
     }
   }
 }
