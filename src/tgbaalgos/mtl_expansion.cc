@@ -241,8 +241,13 @@ namespace vesk
           {
             cond_true = any_event_;
           }
-        else if (merged_labels)
+        else if (merged_labels || unobservable_)
           {
+            // A state whose translation is that of true stands for true:
+            // its unobservable loop, which keeps every promise pending,
+            // then reaches true too.  True runs no clock and every
+            // transition to it carries every acceptance condition, so the
+            // keys only split what is one transition.
             for (auto& [key, cond]: i->second)
               cond_true |= cond;
           }

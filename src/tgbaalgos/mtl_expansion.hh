@@ -57,10 +57,10 @@ namespace vesk
 
     // Turns a state's successor map into its transitions and puts the new
     // destinations into the pending set.  With merged_labels (labels that
-    // join the promises and resets of several alternatives), true may be
-    // reached under several keys: their conditions are joined, since true
-    // runs no clock and every transition to it carries every acceptance
-    // condition anyway.
+    // join the promises and resets of several alternatives) or with
+    // unobservable events, true may be reached under several keys: their
+    // conditions are joined, since true runs no clock and every transition
+    // to it carries every acceptance condition anyway.
     void make_transitions(const ltl::formula* now, successor_map& succ,
                           bool merged_labels = false);
 

@@ -241,6 +241,28 @@ namespace vesk
         }
     }
 
+    // A state that translates like true stands for true, also on its
+    // unobservable loop, whose key carries the pending promise of F b.
+    TEST_F(translator_test, unobservable_loop_of_a_state_like_true)
+    {
+      formula_holder f(read("a | !a | F b"));
+      formula_holder u(read("u"));
+      ltl::proposition_set unobs{static_cast<const ltl::atomic_prop*>(u.get())};
+      options o;
+      o.reduce = 0;
+      o.unobservable = &unobs;
+      tgba_explicit_formula* a = translate(f.get(), o);
+      test::automaton_walk w = test::walk(a);
+      ASSERT_EQ(w.states.size(), 2u);
+      ASSERT_EQ(w.edges.size(), 2u);
+      EXPECT_EQ(a->state_to_string(w.edges[0].dest), "1");
+      bdd one_event = (lit("a") & !lit("b") & !lit("u"))
+        | (!lit("a") & lit("b") & !lit("u"))
+        | (!lit("a") & !lit("b") & lit("u"));
+      EXPECT_EQ(w.edges[0].cond, one_event);
+      EXPECT_EQ(w.edges[0].acc, a->all_acceptance_conditions());
+    }
+
     TEST_F(translator_test, event_both_observable_and_unobservable)
     {
       formula_holder f(read("G (a | b)"));
