@@ -5,7 +5,6 @@
 #include "misc/minato.hh"
 #include "tgba/bdddict.hh"
 
-#include <unordered_map>
 
 namespace vesk
 {
