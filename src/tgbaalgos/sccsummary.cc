@@ -2,6 +2,7 @@
 
 #include "tgbaalgos/scc.hh"
 
+#include <limits>
 #include <map>
 #include <ostream>
 
@@ -9,6 +10,16 @@ namespace vesk
 {
   namespace
   {
+    // Path counts grow exponentially with the depth of the SCC graph.  A
+    // count that wrapped around to 0 would mark a useful SCC as useless,
+    // so counts stick at the largest value instead.
+    unsigned
+    saturating_add(unsigned a, unsigned b)
+    {
+      constexpr unsigned max = std::numeric_limits<unsigned>::max();
+      return a > max - b ? max : a + b;
+    }
+
     class path_counter
     {
     public:
@@ -46,8 +57,8 @@ namespace vesk
         for (const auto& [k, cond] : succ)
           {
             r |= count(k);
-            p += accepting_[k];
-            q += dead_[k];
+            p = saturating_add(p, accepting_[k]);
+            q = saturating_add(q, dead_[k]);
           }
         if (acc)
           {

@@ -308,6 +308,30 @@ namespace
     EXPECT_TRUE(s.useless_sccs[n[3]]);
   }
 
+  // 32 diamonds in a row give 2^32 paths to the accepting end: a count
+  // that wrapped to 0 would call every SCC useless.
+  TEST(scc_summary, path_counts_saturate)
+  {
+    bdd_dict dict;
+    std::vector<graph_edge> edges;
+    const int diamonds = 32;
+    for (int i = 0; i < diamonds; ++i)
+      {
+        int top = 3 * i;
+        edges.push_back({top, top + 1});
+        edges.push_back({top, top + 2});
+        edges.push_back({top + 1, top + 3});
+        edges.push_back({top + 2, top + 3});
+      }
+    edges.push_back({3 * diamonds, 3 * diamonds});
+    graph_automaton aut(&dict, 0, edges);
+    scc_summary s = summarize_sccs(&aut);
+    EXPECT_EQ(s.scc_total, 3u * diamonds + 1);
+    EXPECT_EQ(s.accepting_sccs, 1u);
+    EXPECT_EQ(s.accepting_paths, 4294967295u);
+    EXPECT_EQ(s.useless_sccs, std::vector<bool>(s.scc_total, false));
+  }
+
   TEST(scc_dot, plain_drawing_walks_the_graph_breadth_first)
   {
     vars v;
