@@ -1,5 +1,6 @@
 #include "support/automata.hh"
 #include "tgba/bddprint.hh"
+#include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/scc.hh"
 #include "tgbaalgos/sccdot.hh"
 #include "tgbaalgos/sccsummary.hh"
@@ -330,6 +331,24 @@ namespace
     EXPECT_EQ(s.accepting_sccs, 1u);
     EXPECT_EQ(s.accepting_paths, 4294967295u);
     EXPECT_EQ(s.useless_sccs, std::vector<bool>(s.scc_total, false));
+  }
+
+  // One trivial SCC per state: nothing may recurse as deep as the chain.
+  TEST(scc_summary, deep_chains_need_no_deep_recursion)
+  {
+    bdd_dict dict;
+    tgba_explicit_number aut(&dict);
+    const int length = 300000;
+    for (int i = 0; i < length; ++i)
+      aut.append_transition(i, i + 1);
+    aut.append_transition(length, length);
+    scc_decomposition d(&aut);
+    d.compute();
+    EXPECT_EQ(d.component_count(), unsigned(length + 1));
+    EXPECT_EQ(d.reachable_propositions_of(d.initial_component()), bddtrue);
+    scc_summary s = build_scc_summary(d);
+    EXPECT_EQ(s.accepting_paths, 1u);
+    EXPECT_EQ(s.accepting_sccs, 1u);
   }
 
   TEST(scc_dot, plain_drawing_walks_the_graph_breadth_first)
