@@ -15,7 +15,6 @@
 #include <list>
 #include <map>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -198,17 +197,14 @@ namespace vesk
     State*
     intern_state(const label_t& l)
     {
-      auto i = label_map_.find(l);
-      if (i != label_map_.end())
-        return &i->second;
-      auto [j, inserted] = label_map_.emplace(
-        std::piecewise_construct, std::forward_as_tuple(l),
-        std::forward_as_tuple(l));
-      assert(inserted);
-      State* s = &j->second;
-      sl_.emplace(s, l);
-      if (!init_state_)
-        init_state_ = s;
+      auto [i, inserted] = label_map_.try_emplace(l, l);
+      State* s = &i->second;
+      if (inserted)
+        {
+          sl_.emplace(s, l);
+          if (!init_state_)
+            init_state_ = s;
+        }
       return s;
     }
 
