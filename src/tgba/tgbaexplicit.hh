@@ -1,23 +1,21 @@
 #pragma once
 
 #include "ltlast/formula.hh"
+#include "misc/accconv.hh"
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddsupport.hh"
 #include "tgba/formula2bdd.hh"
 #include "tgba/sba.hh"
 #include "tgba/tgba.hh"
-#include "misc/accconv.hh"
 
 #include <bdd.h>
 
 #include <cassert>
 #include <list>
-#include <map>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
-#include <utility>
 
 namespace vesk
 {
