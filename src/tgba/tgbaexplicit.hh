@@ -1,24 +1,21 @@
 #pragma once
 
 #include "ltlast/formula.hh"
+#include "misc/accconv.hh"
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddsupport.hh"
 #include "tgba/formula2bdd.hh"
 #include "tgba/sba.hh"
 #include "tgba/tgba.hh"
-#include "misc/accconv.hh"
 
 #include <bdd.h>
 
 #include <cassert>
 #include <list>
-#include <map>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
-#include <utility>
 
 namespace vesk
 {
@@ -198,17 +195,14 @@ namespace vesk
     State*
     intern_state(const label_t& l)
     {
-      auto i = label_map_.find(l);
-      if (i != label_map_.end())
-        return &i->second;
-      auto [j, inserted] = label_map_.emplace(
-        std::piecewise_construct, std::forward_as_tuple(l),
-        std::forward_as_tuple(l));
-      assert(inserted);
-      State* s = &j->second;
-      sl_.emplace(s, l);
-      if (!init_state_)
-        init_state_ = s;
+      auto [i, inserted] = label_map_.try_emplace(l, l);
+      State* s = &i->second;
+      if (inserted)
+        {
+          sl_.emplace(s, l);
+          if (!init_state_)
+            init_state_ = s;
+        }
       return s;
     }
 
