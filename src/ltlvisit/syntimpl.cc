@@ -1,0 +1,446 @@
+#include "ltlvisit/syntimpl.hh"
+
+#include "ltlast/allnodes.hh"
+#include "ltlvisit/lunabbrev.hh"
+#include "ltlvisit/nenoform.hh"
+#include "ltlvisit/simpfg.hh"
+
+namespace vesk::ltl
+{
+  namespace
+  {
+    const unop*
+    as_unop(const formula* f, unop::operation_kind op)
+    {
+      const auto* u = dynamic_cast<const unop*>(f);
+      return u && u->operation() == op ? u : nullptr;
+    }
+
+    const binop*
+    as_binop(const formula* f, binop::operation_kind op)
+    {
+      const auto* b = dynamic_cast<const binop*>(f);
+      return b && b->operation() == op ? b : nullptr;
+    }
+
+    bool
+    is_true(const formula* f)
+    {
+      return f == constant::true_node();
+    }
+
+    bool
+    is_false(const formula* f)
+    {
+      return f == constant::false_node();
+    }
+
+    bool
+    right_implied(const formula* source, const formula* g)
+    {
+      inf_right_recurse_visitor v(source);
+      g->dispatch(v);
+      return v.result();
+    }
+
+    // a op b implies c op d when a implies c and b implies d, but only for
+    // operators monotone in both operands: for Implies, Xor and Equiv this
+    // would, e.g., prove true implies p => q through false => q.
+    bool
+    monotone(binop::operation_kind op)
+    {
+      switch (op)
+        {
+        case binop::U:
+        case binop::R:
+        case binop::W:
+        case binop::M:
+          return true;
+        case binop::Xor:
+        case binop::Implies:
+        case binop::Equiv:
+          return false;
+        }
+      assert(!"unknown binop operation");
+      return false;
+    }
+  }
+
+  void
+  inf_left_recurse_visitor::leaf(const formula* node)
+  {
+    result_ = right_implied(node, target_);
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const atomic_prop* node)
+  {
+    leaf(node);
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const atomic_clock_constraint* node)
+  {
+    leaf(node);
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const clock_reset* node)
+  {
+    leaf(node);
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const timed_next* node)
+  {
+    leaf(node);
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const constant* node)
+  {
+    switch (node->value())
+      {
+      case 0:
+        result_ = true;
+        return;
+      case 1:
+        leaf(node);
+        return;
+      }
+    assert(!"unknown constant value");
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const tbinop*)
+  {
+    result_ = false;
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const automatop*)
+  {
+    assert(!"automaton operators have no syntactic implication");
+  }
+
+  void
+  inf_left_recurse_visitor::eventually_or_always(const formula* a,
+                                                 bool eventually)
+  {
+    binop::operation_kind op = eventually ? binop::U : binop::R;
+    formula* c = eventually ? constant::true_node() : constant::false_node();
+    formula* p = binop::intern(op, c, a->share());
+    const binop* g = as_binop(target_, op);
+    result_ = (g && syntactically_implies(c, g->left_operand())
+               && syntactically_implies(a, g->right_operand()))
+      || syntactically_implies(p, target_);
+    p->release();
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const unop* node)
+  {
+    const formula* a = node->operand();
+    switch (node->operation())
+      {
+      case unop::Not:
+        result_ = node == target_;
+        return;
+      case unop::X:
+        {
+          const unop* x = as_unop(target_, unop::X);
+          result_ = x && syntactically_implies(a, x->operand());
+          return;
+        }
+      case unop::F:
+        eventually_or_always(a, true);
+        return;
+      case unop::G:
+        eventually_or_always(a, false);
+        return;
+      case unop::Finish:
+        result_ = false;
+        return;
+      }
+    assert(!"unknown unop operation");
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const multop* node)
+  {
+    unsigned n = node->operand_count();
+    switch (node->operation())
+      {
+      case multop::And:
+        for (unsigned i = 0; i < n; ++i)
+          if (syntactically_implies(node->operand(i), target_))
+            {
+              result_ = true;
+              return;
+            }
+        result_ = false;
+        return;
+      case multop::Or:
+        for (unsigned i = 0; i < n; ++i)
+          if (!syntactically_implies(node->operand(i), target_))
+            {
+              result_ = false;
+              return;
+            }
+        result_ = true;
+        return;
+      }
+    assert(!"unknown multop operation");
+  }
+
+  void
+  inf_left_recurse_visitor::handle(const binop* node)
+  {
+    const formula* a = node->left_operand();
+    const formula* b = node->right_operand();
+    binop::operation_kind op = node->operation();
+    if (const binop* g = as_binop(target_, op);
+        g && monotone(op) && syntactically_implies(a, g->left_operand())
+        && syntactically_implies(b, g->right_operand()))
+      {
+        result_ = true;
+        return;
+      }
+    switch (op)
+      {
+      case binop::Xor:
+      case binop::Implies:
+      case binop::Equiv:
+        result_ = false;
+        return;
+      case binop::U:
+        if (const unop* f = as_unop(target_, unop::F);
+            f && is_true(a) && syntactically_implies(b, f->operand()))
+          result_ = true;
+        else
+          result_ = syntactically_implies(a, target_)
+            && syntactically_implies(b, target_);
+        return;
+      case binop::R:
+        if (const unop* g = as_unop(target_, unop::G);
+            g && is_false(a) && syntactically_implies(b, g->operand()))
+          result_ = true;
+        else
+          result_ = syntactically_implies(b, target_);
+        return;
+      case binop::W:
+        if (const unop* g = as_unop(target_, unop::G);
+            g && is_false(b) && syntactically_implies(a, g->operand()))
+          result_ = true;
+        else
+          result_ = syntactically_implies(a, target_)
+            && syntactically_implies(b, target_);
+        return;
+      case binop::M:
+        if (const unop* f = as_unop(target_, unop::F);
+            f && is_true(b) && syntactically_implies(a, f->operand()))
+          result_ = true;
+        else
+          result_ = syntactically_implies(b, target_);
+        return;
+      }
+    assert(!"unknown binop operation");
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const atomic_prop* node)
+  {
+    result_ = node == source_;
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const atomic_clock_constraint* node)
+  {
+    result_ = node == source_;
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const clock_reset* node)
+  {
+    result_ = node == source_;
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const timed_next* node)
+  {
+    result_ = node == source_;
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const constant* node)
+  {
+    switch (node->value())
+      {
+      case 0:
+        result_ = false;
+        return;
+      case 1:
+        result_ = true;
+        return;
+      }
+    assert(!"unknown constant value");
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const tbinop*)
+  {
+    result_ = false;
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const automatop*)
+  {
+    assert(!"automaton operators have no syntactic implication");
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const unop* node)
+  {
+    const formula* a = node->operand();
+    switch (node->operation())
+      {
+      case unop::Not:
+        result_ = node == source_;
+        return;
+      case unop::X:
+        {
+          const unop* x = as_unop(source_, unop::X);
+          result_ = x && syntactically_implies(x->operand(), a);
+          return;
+        }
+      case unop::F:
+        result_ = syntactically_implies(source_, a);
+        return;
+      case unop::G:
+        result_ = syntactically_implies(source_, constant::false_node());
+        return;
+      case unop::Finish:
+        result_ = false;
+        return;
+      }
+    assert(!"unknown unop operation");
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const multop* node)
+  {
+    unsigned n = node->operand_count();
+    switch (node->operation())
+      {
+      case multop::And:
+        for (unsigned i = 0; i < n; ++i)
+          if (!syntactically_implies(source_, node->operand(i)))
+            {
+              result_ = false;
+              return;
+            }
+        result_ = true;
+        return;
+      case multop::Or:
+        for (unsigned i = 0; i < n; ++i)
+          if (syntactically_implies(source_, node->operand(i)))
+            {
+              result_ = true;
+              return;
+            }
+        result_ = false;
+        return;
+      }
+    assert(!"unknown multop operation");
+  }
+
+  void
+  inf_right_recurse_visitor::handle(const binop* node)
+  {
+    const formula* a = node->left_operand();
+    const formula* b = node->right_operand();
+    switch (node->operation())
+      {
+      case binop::Xor:
+      case binop::Implies:
+      case binop::Equiv:
+        result_ = false;
+        return;
+      case binop::U:
+      case binop::W:
+        result_ = syntactically_implies(source_, b);
+        return;
+      case binop::R:
+        if (const binop* f = as_binop(source_, binop::R);
+            f && syntactically_implies(f->left_operand(), a)
+            && syntactically_implies(f->right_operand(), b))
+          result_ = true;
+        else if (const unop* g = as_unop(source_, unop::G);
+                 g && is_false(a) && syntactically_implies(g->operand(), b))
+          result_ = true;
+        else
+          result_ = syntactically_implies(source_, a)
+            && syntactically_implies(source_, b);
+        return;
+      case binop::M:
+        if (const binop* f = as_binop(source_, binop::M);
+            f && syntactically_implies(f->left_operand(), a)
+            && syntactically_implies(f->right_operand(), b))
+          result_ = true;
+        else if (const unop* g = as_unop(source_, unop::F);
+                 g && is_true(b) && syntactically_implies(g->operand(), a))
+          result_ = true;
+        else
+          result_ = syntactically_implies(source_, a)
+            && syntactically_implies(source_, b);
+        return;
+      }
+    assert(!"unknown binop operation");
+  }
+
+  bool
+  syntactically_implies(const formula* f, const formula* g)
+  {
+    if (f == g || is_true(g) || is_false(f))
+      return true;
+    inf_left_recurse_visitor left(g);
+    f->dispatch(left);
+    if (left.result())
+      return true;
+    return right_implied(f, g);
+  }
+
+  namespace
+  {
+    // Takes over f's reference.
+    formula*
+    normalise(formula* f)
+    {
+      formula* plain = remove_logic_abbreviations(f);
+      f->release();
+      formula* fg = simplify_into_f_g(plain);
+      plain->release();
+      formula* nnf = to_negative_normal_form(fg, false);
+      fg->release();
+      return nnf;
+    }
+  }
+
+  bool
+  syntactically_implies_negated(const formula* f, const formula* g,
+                                bool negate_right)
+  {
+    formula* left = f->share();
+    formula* right = g->share();
+    if (negate_right)
+      right = unop::intern(unop::Not, right);
+    else
+      left = unop::intern(unop::Not, left);
+    left = normalise(left);
+    right = normalise(right);
+    bool result = syntactically_implies(left, right);
+    left->release();
+    right->release();
+    return result;
+  }
+}
