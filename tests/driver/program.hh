@@ -90,7 +90,7 @@ namespace vesk::test
     for (auto p = s.find(version); p != std::string::npos;
          p = s.find(version, p))
       s.replace(p, version.size(), "@VERSION@");
-    static const std::regex timer_row("^( +(construction|TOTAL)) [ +]\\|.*$",
+    static const std::regex timer_row("^( +(construction|TOTAL))[ +]\\|.*$",
                                       std::regex::multiline);
     static const std::regex elapsed("^[0-9]+\\.[0-9][0-9] s$",
                                     std::regex::multiline);

@@ -2,6 +2,8 @@
 #include "tgbaalgos/dottydec.hh"
 
 #include "tgbaalgos/scratch_directory.hh"
+#include "tgba/succiter.hh"
+#include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/timed_vocabulary.hh"
 
 #include <gtest/gtest.h>
