@@ -1,0 +1,198 @@
+#pragma once
+
+// Hand-built automata for the tests of the automaton model.
+
+#include "support/formulas.hh"
+#include "tgba/bdddict.hh"
+#include "tgba/tgba.hh"
+
+#include <bdd.h>
+
+#include <string>
+#include <vector>
+
+namespace vesk::test
+{
+  // The variable of proposition name in d, claimed for owner.
+  inline bdd
+  prop_var(bdd_dict& d, const std::string& name, const void* owner)
+  {
+    ltl::formula* f = prop(name);
+    int v = d.claim_proposition_var(f, owner);
+    f->release();
+    return bdd_ithvar(v);
+  }
+
+  // The variable of acceptance condition name in d, claimed for owner.
+  inline bdd
+  acc_var(bdd_dict& d, const std::string& name, const void* owner)
+  {
+    ltl::formula* f = prop(name);
+    int v = d.claim_acceptance_var(f, owner);
+    f->release();
+    return bdd_ithvar(v);
+  }
+
+  struct graph_edge
+  {
+    int src;
+    int dst;
+    bdd cond = bddtrue;
+    bdd acc = bddfalse;
+  };
+
+  // An on-the-fly automaton over a fixed graph of numbered states.  Every
+  // query allocates a new state and release() deletes it, so a state that
+  // is given back twice is a double free and one never given back shows in
+  // live().
+  class graph_automaton : public tgba
+  {
+  public:
+    graph_automaton(bdd_dict* dict, int initial, std::vector<graph_edge> edges,
+                    bdd all = bddfalse, bdd neg = bddtrue)
+      : dict_(dict), initial_(initial), edges_(std::move(edges)), all_(all),
+        neg_(neg)
+    {
+    }
+
+    ~graph_automaton() override
+    {
+      if (dict_)
+        dict_->release_all_vars_of(this);
+    }
+
+    class numbered_state final : public state
+    {
+    public:
+      numbered_state(int n, int* live) : n_(n), live_(live) { ++*live_; }
+      ~numbered_state() override { --*live_; }
+
+      int
+      compare(const state* other) const override
+      {
+        auto o = dynamic_cast<const numbered_state*>(other);
+        return n_ - o->n_;
+      }
+
+      std::size_t hash_value() const override { return n_; }
+      state* duplicate() const override { return new numbered_state(n_, live_); }
+      int number() const { return n_; }
+
+    private:
+      int n_;
+      int* live_;
+    };
+
+    state*
+    initial_state() const override
+    {
+      return new numbered_state(initial_, &live_);
+    }
+
+    tgba_succ_iterator*
+    successors(const state* s, const state*, const tgba*) const override
+    {
+      return new iterator(this, dynamic_cast<const numbered_state*>(s)->number());
+    }
+
+    bdd_dict* get_dict() const override { return dict_; }
+
+    std::string
+    state_to_string(const state* s) const override
+    {
+      return "s" + std::to_string(number_of(s));
+    }
+
+    bdd
+    all_acceptance_conditions() const override
+    {
+      ++all_queries;
+      return all_;
+    }
+    bdd negated_acceptance_conditions() const override { return neg_; }
+
+    static int
+    number_of(const state* s)
+    {
+      return dynamic_cast<const numbered_state*>(s)->number();
+    }
+
+    // States handed out and not given back yet.
+    int live() const { return live_; }
+    mutable int union_computations = 0;
+    mutable int all_queries = 0;
+
+  protected:
+    bdd
+    compute_condition_union(const state* s) const override
+    {
+      ++union_computations;
+      bdd res = bddfalse;
+      for (const graph_edge& e : edges_)
+        if (e.src == number_of(s))
+          res |= e.cond;
+      return res;
+    }
+
+    bdd
+    compute_condition_variables(const state* s) const override
+    {
+      bdd res = bddtrue;
+      for (const graph_edge& e : edges_)
+        if (e.src == number_of(s))
+          res &= bdd_support(e.cond);
+      return res;
+    }
+
+  private:
+    class iterator final : public tgba_succ_iterator
+    {
+    public:
+      iterator(const graph_automaton* a, int src) : a_(a), src_(src) {}
+
+      void
+      to_first() override
+      {
+        i_ = 0;
+        skip();
+      }
+
+      void
+      to_next() override
+      {
+        ++i_;
+        skip();
+      }
+
+      bool done() const override { return i_ >= a_->edges_.size(); }
+
+      state*
+      destination() const override
+      {
+        return new numbered_state(a_->edges_[i_].dst, &a_->live_);
+      }
+
+      bdd transition_condition() const override { return a_->edges_[i_].cond; }
+      bdd transition_acceptance() const override { return a_->edges_[i_].acc; }
+
+    private:
+      void
+      skip()
+      {
+        while (i_ < a_->edges_.size() && a_->edges_[i_].src != src_)
+          ++i_;
+      }
+
+      const graph_automaton* a_;
+      int src_;
+      std::size_t i_ = 0;
+    };
+
+    bdd_dict* dict_;
+    int initial_;
+    std::vector<graph_edge> edges_;
+    bdd all_;
+    bdd neg_;
+    mutable int live_ = 0;
+  };
+}
