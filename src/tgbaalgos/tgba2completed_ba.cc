@@ -3,23 +3,12 @@
 #include "misc/escape.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
-#if __has_include("tgba/tgbatba.hh") // TEMPORARY
 #include "tgba/tgbatba.hh"
-#define VESK_HAVE_PROXY 1
-#endif
 #include "tgbaalgos/reachiter.hh"
 #include "tgbaalgos/timededge.hh"
 
 #include <ostream>
 #include <vector>
-
-#ifdef VESK_HAVE_PROXY // TEMPORARY
-#define VESK_PROXY_CAST(a) dynamic_cast<const tgba_sba_proxy*>(a)
-#define VESK_PROXY_ACCEPTS(p, s) p->is_accepting_state(s)
-#else
-#define VESK_PROXY_CAST(a) static_cast<const tgba_sba_proxy*>(nullptr)
-#define VESK_PROXY_ACCEPTS(p, s) ((void)p, (void)s, false)
-#endif
 
 namespace vesk
 {
@@ -63,7 +52,7 @@ namespace vesk
         : tgba_reachable_iterator_breadth_first(a), os_(os),
           rule_(a->get_dict(), controllable_events),
           mark_accepting_(mark_accepting),
-          proxy_(VESK_PROXY_CAST(a))
+          proxy_(dynamic_cast<const tgba_sba_proxy*>(a))
       {
       }
 

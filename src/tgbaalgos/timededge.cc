@@ -7,20 +7,9 @@
 #include "tgba/bddprint.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
-#if __has_include("tgba/tgbatba.hh") // TEMPORARY
 #include "tgba/tgbatba.hh"
-#define VESK_HAVE_PROXY 1
-#endif
 
 #include <cassert>
-
-#ifdef VESK_HAVE_PROXY // TEMPORARY
-#define VESK_PROXY_CAST(a) dynamic_cast<const tgba_sba_proxy*>(a)
-#define VESK_PROXY_ACCEPTS(p, s) p->is_accepting_state(s)
-#else
-#define VESK_PROXY_CAST(a) static_cast<const tgba_sba_proxy*>(nullptr)
-#define VESK_PROXY_ACCEPTS(p, s) ((void)p, (void)s, false)
-#endif
 
 namespace vesk
 {
@@ -183,7 +172,7 @@ namespace vesk
     if (!mark_accepting)
       return false;
     if (proxy)
-      return VESK_PROXY_ACCEPTS(proxy, s);
+      return proxy->is_accepting_state(s);
     si->to_first();
     return !si->done()
       && si->transition_acceptance() == a->all_acceptance_conditions();

@@ -69,7 +69,7 @@ namespace vesk
                   "  1 -> 2 [label=\"a\\n{Acc[acc]}\"]\n"
                   "  1 -> 3 [label=\"!a\\n\"]\n"
                   "  2 [label=\"q2\"]\n"
-                  "  2 -> 1 [label=\"\\\"x\\\\\\\"y\\\"\\n{Acc[acc]}\"]\n"
+                  "  2 -> 1 [label=\"\\\"x\\\"y\\\"\\n{Acc[acc]}\"]\n"
                   "  3 [label=\"q3\"]\n"
                   "  3 -> 3 [label=\"1\\n\"]\n"
                   "}\n");

@@ -65,9 +65,11 @@ namespace vesk
       bdd_dict dict;
       tgba_explicit_string aut(&dict);
       aut.append_transition("say \"hi\"\nnow", "T2");
+      // Without acceptance conditions every transition is accepting, so
+      // only the state without successor is drawn plain.
       std::string text = draw(&aut, true);
       EXPECT_EQ(text, std::string(header)
-                + "     S1 [label=\"say \\\"hi\\\"\\nnow\"]\n"
+                + "     S1 [label=\"say \\\"hi\\\"\\nnow\", peripheries=2]\n"
                   "     S2 [label=\"T2\"]\n"
                   "}\n");
       EXPECT_EQ(test::graphviz_errors("digraph G {\n" + text + "}\n"), "");

@@ -133,9 +133,9 @@ namespace vesk
       bdd a = vocab.event("a");
       bdd b = vocab.event("b");
       tgba_explicit_string aut(&dict);
-      aut.conjoin_condition(aut.append_transition("T1", "T2"), !a & !b);
-      aut.conjoin_condition(aut.append_transition("T2", "T2"), a);
-      run_result r = run(&aut, true);
+      aut.conjoin_condition(aut.append_transition("T1", "T2"), (!a) & (!b));
+      aut.conjoin_condition(aut.append_transition("T2", "T2"), a & (!b));
+      run_result r = run(&aut, false);
       EXPECT_EQ(r.text, "\nprocess TBA() {\nstate S0, S1, S2;\ninit S1;\n"
                         "trans\n"
                         "    S1  ->  S0 {  sync a?; },\n"

@@ -89,7 +89,7 @@ namespace vesk
       };
       for (const row& r : {row{bddfalse, "0"}, row{bddtrue, "1"},
                            row{c1 & !c2, "x0<=5 && y0<2"},
-                           row{!c1 & c2, "x0>5 && y0>=2"},
+                           row{(!c1) & c2, "x0>5 && y0>=2"},
                            row{!c1, "x0>5"}})
         EXPECT_EQ(clock_guard_text(r.b, &dict), r.guard);
       EXPECT_EQ(clock_reset_text(bddfalse, &dict), "0");
@@ -116,7 +116,7 @@ namespace vesk
       bdd r = vocab.reset(x);
       EXPECT_EQ(expand(bddtrue),
                 (std::vector<std::string>{"a 1->2 [1] {1}", "b 1->2 [1] {1}"}));
-      EXPECT_TRUE(expand(!a & !b).empty());
+      EXPECT_TRUE(expand((!a) & (!b)).empty());
       // The condition does not forbid b, so b gets the same edge as a.
       EXPECT_EQ(expand(a & c & r),
                 (std::vector<std::string>{"a 1->2 [x0<=5] {x0=0}",
@@ -153,7 +153,7 @@ namespace vesk
       EXPECT_TRUE(needed);
       EXPECT_EQ(complete({}, &needed),
                 (std::vector<std::string>{"a 3->0 [1]", "b 3->0 [1]"}));
-      EXPECT_EQ(complete({!a & !b}),
+      EXPECT_EQ(complete({(!a) & (!b)}),
                 (std::vector<std::string>{"a 3->0 [1]", "b 3->0 [1]"}));
       // Two transitions that together cover every valuation of a.
       EXPECT_EQ(complete({a & !b & c & r, b & !a}),
