@@ -1,6 +1,7 @@
 #include "tgbaalgos/tgba2uppaal.hh"
 #include "tgbaalgos/tgba2uppaalxml.hh"
 
+#include "tgba/tgbatba.hh"
 #include "tgbaalgos/scratch_directory.hh"
 #include "tgbaalgos/timed_example.hh"
 
@@ -68,6 +69,18 @@ namespace vesk
       EXPECT_EQ(r.query, "control: A[] A<>TBA.S2\n\n");
       EXPECT_EQ(r.out, "\nThe accepting state is S2.\n");
       EXPECT_EQ(r.error, "");
+    }
+
+    // The driver's configuration: the state-based degeneralization, whose
+    // own test marks the accepting states.
+    TEST(tgba2uppaal, worked_example_through_the_degeneralization)
+    {
+      test::timed_example ex;
+      tgba_sba_proxy proxy(ex.aut.get());
+      run_result r = run(&proxy, true, {{"a", true}, {"b", true}});
+      EXPECT_EQ(r.text, example_process);
+      EXPECT_EQ(r.query, "control: A[] A<>TBA.S2\n\n");
+      EXPECT_EQ(r.out, "\nThe accepting state is S2.\n");
     }
 
     TEST(tgba2uppaal, no_accepting_state)
