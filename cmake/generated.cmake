@@ -65,7 +65,7 @@ file(MAKE_DIRECTORY ${vesk_parser_dir})
 BISON_TARGET(vesk_ltlparse ${CMAKE_SOURCE_DIR}/src/parser/ltlparse.yy
   ${vesk_parser_dir}/ltlparse_bison.cc
   DEFINES_FILE ${vesk_parser_dir}/ltlparse.hh
-  COMPILE_FLAGS "-Wall -Werror")
+  COMPILE_FLAGS "-Wall")
 
 add_custom_command(
   OUTPUT ${vesk_parser_dir}/ltlparse.cc

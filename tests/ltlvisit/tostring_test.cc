@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -282,4 +283,19 @@ TEST(write_debug_text, writes_the_node_debug_text)
   std::ostringstream os2;
   EXPECT_EQ(&print_formula(f.f, os2), &os2);
   EXPECT_EQ(os2.str(), "!a");
+}
+
+TEST(formula_text, automaton_operators)
+{
+  auto automaton = std::make_shared<nfa>();
+  automaton->rename("seq");
+  formula* a = prop("a");
+  formula* b = prop("b");
+  held op(automatop::intern(automaton, new automatop::vec{b, a}, true));
+  // The negation is not shown.
+  EXPECT_EQ(formula_text(op.f), "seq(b,a)");
+  EXPECT_EQ(formula_spin_text(op.f), "seq(b,a)");
+  held u(binop::intern(binop::U, op.f->share(), prop("c")));
+  EXPECT_EQ(formula_text(u.f), "(seq(b,a)) U c");
+  EXPECT_EQ(formula_text(u.f, true), "(seq((b),(a))) U (c)");
 }
