@@ -194,7 +194,11 @@ namespace vesk::ltl
     v->reserve(n);
     for (unsigned i = 0; i < n; ++i)
       v->push_back(to_negative_normal_form(node->operand(i), false));
-    result_ = automatop::intern(node->automaton(), v, negated_);
+    // The operands say nothing about the polarity of the automaton, so the
+    // negation stays on the node: a negated node under a negation loses its
+    // flag, and a negated node keeps it where nothing negates it.
+    result_ = automatop::intern(node->automaton(), v,
+                                node->negated() != negated_);
   }
 
   formula*

@@ -121,6 +121,14 @@ namespace vesk::ltl
       EXPECT_EQ(out.get(), in.get());
     }
 
+    TEST(basic_reductions_death, automaton_operators_are_rejected)
+    {
+      owned in(automatop::intern(std::make_shared<nfa>(),
+                                 new automatop::vec{read("p")}, false));
+      EXPECT_DEATH(apply_basic_reductions(in.get()),
+                   "automaton operators are not reduced");
+    }
+
     TEST(basic_reductions, shape_predicates)
     {
       owned gf = hold("G F p");

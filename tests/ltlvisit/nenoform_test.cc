@@ -123,6 +123,31 @@ namespace vesk::ltl
         }
     }
 
+    TEST(negative_normal_form, automaton_operator_keeps_its_polarity)
+    {
+      auto automaton = std::make_shared<nfa>();
+      auto make = [&automaton](const char* operand, bool negated) {
+        return owned(automatop::intern(
+            automaton, new automatop::vec{read(operand)}, negated));
+      };
+      owned negated = make("p", true);
+      owned plain = make("p", false);
+
+      // !A(p) stays as it is, and the operands are normalised un-negated.
+      owned same(to_negative_normal_form(negated.get(), false));
+      EXPECT_TRUE(same_node(same.get(), negated.get()));
+      owned inner = make("!!p", true);
+      owned cleaned(to_negative_normal_form(inner.get(), false));
+      EXPECT_TRUE(same_node(cleaned.get(), negated.get()));
+
+      // A negation above flips the flag either way.
+      owned not_negated(unop::intern(unop::Not, negated->share()));
+      owned out(to_negative_normal_form(not_negated.get(), false));
+      EXPECT_TRUE(same_node(out.get(), plain.get()));
+      owned flipped(to_negative_normal_form(plain.get(), true));
+      EXPECT_TRUE(same_node(flipped.get(), negated.get()));
+    }
+
     TEST(negative_normal_form, rewriting_keeps_meaning_and_leaks_nothing)
     {
       std::mt19937 gen(7);

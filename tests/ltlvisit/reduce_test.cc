@@ -1,0 +1,230 @@
+#include "ltlvisit/reduce.hh"
+
+#include "reduce_test_support.hh"
+
+#include <gtest/gtest.h>
+
+namespace vesk::ltl
+{
+  namespace
+  {
+    using namespace test;
+
+    struct reduce_case
+    {
+      unsigned options;
+      const char* input;
+      const char* expected;
+
+      friend std::ostream&
+      operator<<(std::ostream& os, const reduce_case& c)
+      {
+        return os << c.options << ": \"" << c.input << "\" -> \""
+                  << c.expected << '"';
+      }
+    };
+
+    class reduction_driver : public ::testing::TestWithParam<reduce_case>
+    {
+    };
+
+    TEST_P(reduction_driver, reaches_expected_fixpoint)
+    {
+      std::size_t live = live_nodes();
+      {
+        owned in = hold(GetParam().input);
+        owned out(reduce_to_fixpoint(in.get(), GetParam().options));
+        owned want = hold(GetParam().expected);
+        EXPECT_TRUE(same_node(out.get(), want.get()));
+      }
+      EXPECT_EQ(live_nodes(), live);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        table, reduction_driver,
+        ::testing::Values(
+            reduce_case{0, "p => q", "!p | q"},
+            reduce_case{0, "!(p ^ q)", "(p | !q) & (q | !p)"},
+            reduce_case{0, "!(true U p)", "G !p"},
+            reduce_case{1, "G (p R q)", "G q"},
+            reduce_case{1, "F X p", "X F p"},
+            reduce_case{1, "F F p", "F F p"},
+            reduce_case{1, "!(p W false) | F !q", "F (!p | !q)"},
+            reduce_case{4, "F (G F p)", "G F p"},
+            reduce_case{4, "G (F G p)", "F G p"},
+            reduce_case{4, "p U F q", "F q"},
+            reduce_case{4, "p R G q", "G q"},
+            reduce_case{4, "(F p) M q", "F p & q"},
+            reduce_case{4, "(G p) W q", "G p | q"},
+            reduce_case{2, "p U (p | q)", "p | q"},
+            reduce_case{2, "p R (p & q)", "p & q"},
+            reduce_case{2, "p | (p & q)", "p"},
+            reduce_case{2, "p & (p | q)", "p"},
+            reduce_case{2, "p | !p", "true"},
+            reduce_case{2, "p & !p", "false"},
+            reduce_case{2, "p W !p", "true"},
+            reduce_case{2, "p M !p", "false"},
+            reduce_case{2, "!p U p", "F p"},
+            reduce_case{2, "p R !p", "G !p"},
+            reduce_case{2, "p U (q W r)", "p U (q W r)"},
+            reduce_case{2, "(p & q) U (p U r)", "p U r"},
+            reduce_case{2, "p R (q R r)", "p R (q R r)"},
+            reduce_case{2, "(p | q) R (p R r)", "p R r"},
+            reduce_case{2, "p R ((p | q) R r)", "p R r"},
+            // Only pairs with the first operand are compared: q & r is
+            // never compared with q.
+            reduce_case{2, "p | q | (q & r)", "p | q | (q & r)"},
+            reduce_case{7, "G (p R q) | F !q", "true"}));
+
+    TEST(reduction_driver, fixpoint_comes_back_as_the_same_node)
+    {
+      owned in = hold("G (p U X q) | F r");
+      auto* node = static_cast<ref_formula*>(in.get());
+      unsigned refs = node->reference_count();
+      for (unsigned options : {0u, 1u, 3u, 7u})
+        {
+          owned out(reduce_to_fixpoint(in.get(), options));
+          EXPECT_EQ(out.get(), in.get());
+          EXPECT_EQ(node->reference_count(), refs + 1);
+        }
+      EXPECT_EQ(node->reference_count(), refs);
+    }
+
+    TEST(reduction_driver, null_formula_gives_null)
+    {
+      for (unsigned options = 0; options < 32; ++options)
+        EXPECT_EQ(reduce_to_fixpoint(nullptr, options), nullptr);
+    }
+
+    TEST(reduction_driver, timed_operands_are_reduced_and_timed_next_kept)
+    {
+      std::string spec = "x<=5";
+      owned in(tbinop::intern(tbinop::TU_LEQ, spec, read("p | (p & q)"),
+                              read("F F q")));
+      owned out(reduce_to_fixpoint(in.get(), 2));
+      std::string spec2 = "x<=5";
+      owned want(tbinop::intern(tbinop::TU_LEQ, spec2, read("p"),
+                                read("F F q")));
+      EXPECT_TRUE(same_node(out.get(), want.get()));
+
+      std::string spec3 = "x<=5";
+      owned next(timed_next::intern(tbinop::intern(
+          tbinop::TU_LEQ, spec3, read("p | (p & q)"), read("q"))));
+      owned kept(reduce_to_fixpoint(next.get(), 3));
+      EXPECT_EQ(kept.get(), next.get());
+    }
+
+    TEST(reduction_driver_death, containment_options_stop_at_an_assertion)
+    {
+      owned p = hold("p");
+      EXPECT_DEATH(reduce_to_fixpoint(p.get(), opt_containment),
+                   "containment options");
+      EXPECT_DEATH(reduce_to_fixpoint(p.get(), opt_containment_stronger),
+                   "containment options");
+    }
+
+    struct class_case
+    {
+      const char* input;
+      bool eventual;
+      bool universal;
+
+      friend std::ostream&
+      operator<<(std::ostream& os, const class_case& c)
+      {
+        return os << '"' << c.input << '"';
+      }
+    };
+
+    class eventual_universal : public ::testing::TestWithParam<class_case>
+    {
+    };
+
+    TEST_P(eventual_universal, classifies_as_expected)
+    {
+      owned f = hold(GetParam().input);
+      EXPECT_EQ(is_eventual(f.get()), GetParam().eventual);
+      EXPECT_EQ(is_universal(f.get()), GetParam().universal);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        table, eventual_universal,
+        ::testing::Values(
+            class_case{"p", false, false},
+            class_case{"true", false, false},
+            class_case{"F p", true, false},
+            class_case{"G p", false, true},
+            class_case{"G F p", true, true},
+            class_case{"F G p", true, true},
+            class_case{"X F p", false, false},
+            class_case{"!F p", false, false},
+            class_case{"true U p", true, false},
+            class_case{"p U q", false, false},
+            class_case{"F p U F q", true, false},
+            class_case{"p W true", true, false},
+            class_case{"false R p", false, true},
+            class_case{"p M false", false, true},
+            class_case{"G p R G q", false, true},
+            class_case{"F p & G F q", true, false},
+            class_case{"G p | G F q", false, true},
+            // Not monotone: the suffix of a word can satisfy F p ^ F q
+            // while the word does not.
+            class_case{"F p ^ F q", false, false},
+            class_case{"G p => G q", false, false},
+            class_case{"G F p <=> F G q", false, false}));
+
+    // Every option word used alone or together keeps the meaning of random
+    // formulas, and each result is a fixpoint of its own reduction.
+    TEST(reduction_driver, every_option_keeps_meaning_and_leaks_nothing)
+    {
+      std::mt19937 gen(5);
+      std::vector<std::string> names{"p", "q", "r"};
+      std::size_t live = live_nodes();
+      formula_generator random(gen, names, true);
+      for (int i = 0; i < 250; ++i)
+        {
+          owned f(random.make(4));
+          for (unsigned options : {0u, 1u, 2u, 4u, 3u, 7u})
+            {
+              owned out(reduce_to_fixpoint(f.get(), options));
+              ASSERT_TRUE(equivalent_on_random_words(f.get(), out.get(), gen,
+                                                     names, 20))
+                << options << ": " << f->debug_text() << "\n  gave "
+                << out->debug_text();
+              owned again(reduce_to_fixpoint(out.get(), options));
+              EXPECT_EQ(again.get(), out.get());
+            }
+        }
+      EXPECT_EQ(live_nodes(), live);
+    }
+
+    TEST(reduction_driver, eventual_and_universal_classes_hold_on_words)
+    {
+      std::mt19937 gen(9);
+      std::vector<std::string> names{"p", "q"};
+      formula_generator random(gen, names, true);
+      int classified = 0;
+      for (int i = 0; i < 600; ++i)
+        {
+          owned f(random.make(4));
+          if (is_eventual(f.get()))
+            {
+              ++classified;
+              owned ff(unop::intern(unop::F, f->share()));
+              ASSERT_TRUE(
+                  equivalent_on_random_words(f.get(), ff.get(), gen, names))
+                << f->debug_text();
+            }
+          if (is_universal(f.get()))
+            {
+              ++classified;
+              owned gf(unop::intern(unop::G, f->share()));
+              ASSERT_TRUE(
+                  equivalent_on_random_words(f.get(), gf.get(), gen, names))
+                << f->debug_text();
+            }
+        }
+      EXPECT_GT(classified, 50);
+    }
+  }
+}
