@@ -80,3 +80,16 @@ namespace vesk
       }
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The package drops its scratch buffer of bdd_support without freeing it
+// when the variable count has grown since the previous call.  That is the
+// package's own leak, a few bytes per growth: keep the leak checker of the
+// sanitizer builds quiet about it.  This file is linked into every program
+// that allocates BDD variables.
+extern "C" const char*
+__lsan_default_suppressions()
+{
+  return "leak:bdd_support\n";
+}
+#endif

@@ -31,6 +31,9 @@ namespace vesk
   void
   free_list::add_free(int base, int n)
   {
+    // An empty range would become an interval of length 0.
+    if (n <= 0)
+      return;
     const int a = base;
     const int e = base + n;
     auto i = intervals_.begin();
@@ -63,6 +66,10 @@ namespace vesk
   void
   free_list::remove_range(int base, int n)
   {
+    // An empty range would split the interval around base in two touching
+    // pieces.
+    if (n <= 0)
+      return;
     const int end = base + n;
     auto i = intervals_.begin();
     while (i != intervals_.end() && i->first < end)

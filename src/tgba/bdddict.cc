@@ -8,6 +8,7 @@
 #include <cassert>
 #include <iostream>
 #include <string>
+#include <unordered_set>
 
 namespace vesk
 {
@@ -123,28 +124,46 @@ namespace vesk
     return first;
   }
 
+  namespace
+  {
+    // Walks the nodes of b, high child first, each node once: a shared
+    // node would otherwise be visited once per path, which grows
+    // exponentially with the depth of the BDD.
+    template<class visit_var>
+    void
+    for_each_node_var(const bdd& b, std::unordered_set<int>& seen,
+                      visit_var& visit)
+    {
+      if (b == bddtrue || b == bddfalse || !seen.insert(b.id()).second)
+        return;
+      visit(bdd_var(b));
+      for_each_node_var(bdd_high(b), seen, visit);
+      for_each_node_var(bdd_low(b), seen, visit);
+    }
+  }
+
   void
   bdd_dict::claim_acceptance_vars_in(const bdd& b, const void* owner)
   {
-    if (b == bddtrue || b == bddfalse)
-      return;
-    auto i = acc_formula_map.find(bdd_var(b));
-    assert(i != acc_formula_map.end());
-    var_refs[i->first].insert(owner);
-    claim_acceptance_vars_in(bdd_high(b), owner);
-    claim_acceptance_vars_in(bdd_low(b), owner);
+    std::unordered_set<int> seen;
+    auto claim = [this, owner](int var) {
+      auto i = acc_formula_map.find(var);
+      assert(i != acc_formula_map.end());
+      var_refs[i->first].insert(owner);
+    };
+    for_each_node_var(b, seen, claim);
   }
 
   void
   bdd_dict::claim_proposition_vars_in(const bdd& b, const void* owner)
   {
-    if (b == bddtrue || b == bddfalse)
-      return;
-    auto i = var_formula_map.find(bdd_var(b));
-    assert(i != var_formula_map.end());
-    var_refs[i->first].insert(owner);
-    claim_proposition_vars_in(bdd_high(b), owner);
-    claim_proposition_vars_in(bdd_low(b), owner);
+    std::unordered_set<int> seen;
+    auto claim = [this, owner](int var) {
+      auto i = var_formula_map.find(var);
+      assert(i != var_formula_map.end());
+      var_refs[i->first].insert(owner);
+    };
+    for_each_node_var(b, seen, claim);
   }
 
   void

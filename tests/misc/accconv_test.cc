@@ -23,10 +23,10 @@ namespace
     bdd p = bdd_ithvar(0);
     bdd q = bdd_ithvar(1);
     bdd r = bdd_ithvar(2);
-    bdd neg = !p & !q & !r;
+    bdd neg = (!p) & (!q) & (!r);
     bdd mp = p & !q & !r;
-    bdd mq = !p & q & !r;
-    bdd mr = !p & !q & r;
+    bdd mq = (!p) & q & (!r);
+    bdd mr = (!p) & (!q) & r;
   };
 
   TEST_F(accconv, minterms_and_neg_convert_both_ways)
@@ -88,7 +88,7 @@ namespace
   TEST_F(accconv, assertions_reject_malformed_negations)
   {
     EXPECT_DEATH(vesk::acc_minterms_from_neg(bddfalse), "cur != bddfalse");
-    EXPECT_DEATH(vesk::acc_minterms_from_neg(!p & q),
+    EXPECT_DEATH(vesk::acc_minterms_from_neg((!p) & q),
                  "bdd_high\\(cur\\) != bddtrue");
   }
 }

@@ -64,7 +64,7 @@ namespace
       {a | b, bddtrue, bddtrue},
       {bddfalse, a & b, bddfalse},
       {bddtrue, a, bddtrue},
-      {(a & !b) | (c & d), a & b, a & !b | bddfalse | bddtrue},
+      {(a & (!b)) | (c & d), a & b, bddtrue},
       {(a >> b) & (c ^ d), c & d, c ^ d},
       {a & !b, bddfalse, bddtrue},
       {a & !b, e, bddtrue},
@@ -113,7 +113,7 @@ namespace
       {a & b, a, 1},     {a, a & b, 0},         {bddfalse, c, 1},
       {c, bddtrue, 1},   {bddtrue, a, 0},       {a, bddfalse, 0},
       {a, a, 1},         {a & !c, a | b, 1},    {a | b, a & !c, 0},
-      {!a & d, !a, 1},   {d, !a | d, 1},        {b & c, a | b, 1},
+      {(!a) & d, (!a), 1},   {d, (!a) | d, 1},        {b & c, a | b, 1},
     };
     for (const row& r : rows)
       EXPECT_EQ(bdd_entails(r.f, r.g), r.expected);
@@ -140,12 +140,12 @@ namespace
       bdd f, prefix, rest;
     };
     const std::vector<row> rows = {
-      {!a & b & (c | d), !a & b, c | d},
+      {(!a) & b & (c | d), (!a) & b, c | d},
       {a & !b & c, a & !b & c, bddtrue},
       {c | d, bddtrue, c | d},
       {bddtrue, bddtrue, bddtrue},
       {bddfalse, bddfalse, bddfalse},
-      {a & ((b & c) | (!b & d)), a, (b & c) | (!b & d)},
+      {a & ((b & c) | ((!b) & d)), a, (b & c) | ((!b) & d)},
     };
     for (const row& r : rows)
       {
@@ -164,13 +164,13 @@ namespace
       bdd x, y, expected;
     };
     const std::vector<row> rows = {
-      {a & !b, a & c, !a & !b & c},
+      {a & (!b), a & c, (!a) & (!b) & c},
       {!a, !a, !a},
       {a, !a, a},
       {!a, a, a},
       {bddtrue, b & !c, b & !c},
       {b & !c, bddtrue, b & !c},
-      {a & d, !b & e, a & !b & d & e},
+      {a & d, (!b) & e, a & (!b) & d & e},
     };
     for (const row& r : rows)
       EXPECT_TRUE(bdd_merge_cubes(r.x, r.y) == r.expected);

@@ -137,6 +137,14 @@ namespace
       }
   }
 
+  TEST(free_list, empty_ranges_change_nothing)
+  {
+    test_list l{{0, 4}, {8, 2}};
+    l.add_free(6, 0);
+    l.remove_range(2, 0);
+    EXPECT_EQ(l.contents(), (interval_vec{{0, 4}, {8, 2}}));
+  }
+
   TEST(free_list, print_intervals_writes_groups_without_line_end)
   {
     test_list l{{0, 2}, {5, 1}};

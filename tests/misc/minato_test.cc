@@ -70,12 +70,12 @@ namespace
       {"true", bddtrue, {bddtrue}},
       {"a cube", a & !b, {a & !b}},
       {"a | b", a | b, {a, b}},
-      {"(a & b) | (!a & c)", (a & b) | (!a & c), {!a & c, a & b}},
+      {"(a & b) | ((!a) & c)", (a & b) | ((!a) & c), {(!a) & c, a & b}},
       {"forced prefix a", a & (b | c), {a & b, a & c}},
-      {"a xor b", a ^ b, {!a & b, a & !b}},
+      {"a xor b", a ^ b, {(!a) & b, a & (!b)}},
       {"(a & b) | c", (a & b) | c, {a & b, c}},
-      {"!a | !b", !a | !b, {!a, !b}},
-      {"d | (!b & e)", d | (!b & e), {!b & e, d}},
+      {"(!a) | (!b)", (!a) | (!b), {(!a), (!b)}},
+      {"d | ((!b) & e)", d | ((!b) & e), {(!b) & e, d}},
     };
     for (const row& r : rows)
       {
@@ -95,8 +95,8 @@ namespace
     };
     const std::vector<row> rows = {
       {"(a & b) | c over a", (a & b) | c, a, {a & (b | c), c}},
-      {"(a & b) | (!a & c) over b", (a & b) | (!a & c), b,
-       {b & (a | c), !a & c}},
+      {"(a & b) | ((!a) & c) over b", (a & b) | ((!a) & c), b,
+       {b & (a | c), (!a) & c}},
       {"a & (b | c) over nothing", a & (b | c), bddtrue, {a & (b | c)}},
     };
     for (const row& r : rows)
