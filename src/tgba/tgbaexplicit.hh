@@ -3,6 +3,7 @@
 #include "ltlast/formula.hh"
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/bddsupport.hh"
 #include "tgba/formula2bdd.hh"
 #include "tgba/sba.hh"
 #include "tgba/tgba.hh"
@@ -299,7 +300,7 @@ namespace vesk
     {
       assert(neg_acceptance_conditions_ == bddtrue);
       assert(all_acceptance_conditions_computed_ == false);
-      dict_->claim_acceptance_vars_in(bdd_support(all), this);
+      dict_->claim_acceptance_vars_in(support_cube(all), this);
       neg_acceptance_conditions_ = neg_acc_from_minterms(all);
       all_acceptance_cache_ = all;
       all_acceptance_conditions_computed_ = true;
@@ -310,7 +311,7 @@ namespace vesk
     void
     add_acceptance_conditions(transition& t, const bdd& acc)
     {
-      bdd sup = bdd_support(acc);
+      bdd sup = support_cube(acc);
       dict_->claim_acceptance_vars_in(sup, this);
       bdd neg = neg_acceptance_conditions_;
       for (bdd v = sup; v != bddtrue; v = bdd_high(v))
@@ -439,7 +440,7 @@ namespace vesk
       assert(s);
       bdd res = bddtrue;
       for (const transition& t : s->transitions())
-        res &= bdd_support(t.condition);
+        res &= support_cube(t.condition);
       return res;
     }
 

@@ -1,6 +1,7 @@
 #include "tgbaalgos/scc.hh"
 
 #include "misc/accconv.hh"
+#include "tgba/bddsupport.hh"
 
 #include <cassert>
 
@@ -143,7 +144,7 @@ namespace vesk
     c.reachable_propositions = c.propositions;
     for (const auto& [k, cond] : c.successor_sccs)
       c.reachable_propositions &=
-        update_reachable_propositions(k) & bdd_support(cond);
+        update_reachable_propositions(k) & support_cube(cond);
     return c.reachable_propositions;
   }
 
@@ -229,7 +230,7 @@ namespace vesk
         state_list merged_states;
         condition_set merged_conds{cond};
         successor_map merged_succs;
-        bdd support = bdd_support(cond);
+        bdd support = support_cube(cond);
         bdd useful = conv.as_single_minterm(acc);
         bdd merged_acc = acc;
         for (;;)

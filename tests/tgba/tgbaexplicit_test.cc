@@ -251,6 +251,24 @@ namespace
     EXPECT_TRUE(edges(q) == expected_q);
   }
 
+  // The package gives constants a support of false; a true or false
+  // condition must not wipe out the other variables.
+  TEST(tgba_explicit, constant_conditions_use_no_variable)
+  {
+    bdd_dict dict;
+    tgba_explicit_number aut(&dict);
+    aut.append_transition(0, 0);
+    aut.conjoin_condition(aut.append_transition(0, 1), prop("a"));
+    auto& none = aut.append_transition(1, 1);
+    aut.conjoin_condition(none, bddfalse);
+    aut.add_acceptance_conditions(none, bddfalse);
+    bdd va = var_of(dict.var_map, "a");
+    EXPECT_EQ(aut.condition_variables(aut.intern_state(0)), va);
+    EXPECT_EQ(aut.condition_variables(aut.intern_state(1)), bddtrue);
+    EXPECT_EQ(aut.negated_acceptance_conditions(), bddtrue);
+    EXPECT_EQ(aut.all_acceptance_conditions(), bddfalse);
+  }
+
   TEST(tgba_explicit, transition_at_edits_the_record_under_an_iterator)
   {
     bdd_dict dict;

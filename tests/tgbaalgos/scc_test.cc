@@ -172,6 +172,18 @@ namespace
     EXPECT_FALSE(d.is_accepting_component(0));
   }
 
+  TEST(scc_decomposition, true_conditions_use_no_proposition)
+  {
+    vars v;
+    graph_automaton aut(&v.dict, 0, {{0, 1, v.a}, {1, 1, bddtrue}});
+    v.hand_over(&aut);
+    scc_decomposition d(&aut);
+    d.compute();
+    EXPECT_EQ(d.propositions_of(0), bddtrue);
+    EXPECT_EQ(d.reachable_propositions_of(0), bddtrue);
+    EXPECT_EQ(d.reachable_propositions_of(1), v.a);
+  }
+
   TEST(scc_decomposition, without_acceptance_conditions_every_cycle_accepts)
   {
     bdd_dict dict;
