@@ -1,0 +1,310 @@
+#include "tgbaalgos/mtl_expansion.hh"
+
+#include "ltlast/allnodes.hh"
+#include "ltlvisit/clockcollect.hh"
+#include "ltlvisit/lunabbrev.hh"
+#include "ltlvisit/nenoform.hh"
+#include "ltlvisit/reduce.hh"
+#include "misc/bddop.hh"
+#include "misc/minato.hh"
+#include "tgba/bdddict.hh"
+#include "tgba/formula2bdd.hh"
+
+namespace vesk
+{
+  using namespace ltl;
+
+  namespace
+  {
+    // Abbreviations removed, negations pushed down, and simplified when
+    // asked to: the formula of the initial state.
+    const formula*
+    rewrite_input(const formula* f, int reduce_options)
+    {
+      formula* plain = remove_logic_abbreviations(f);
+      formula* nnf = to_negative_normal_form(plain, false);
+      plain->release();
+      if (reduce_options == 0)
+        return nnf;
+      formula* reduced = reduce_to_fixpoint(nnf, reduce_options);
+      nnf->release();
+      return reduced;
+    }
+  }
+
+  timed_expansion::timed_expansion(const formula* f, bdd_dict* dict,
+                                   bool fair_loop_approx,
+                                   const proposition_set* unobservable_props,
+                                   int reduce_options,
+                                   const proposition_set* observable_props,
+                                   bool one_transition_per_cube)
+    : dict_(dict), fair_loop_approx_(fair_loop_approx),
+      unobservable_(unobservable_props != nullptr),
+      reduce_options_(reduce_options),
+      one_transition_per_cube_(one_transition_per_cube)
+  {
+    const formula* start = rewrite_input(f, reduce_options);
+    vars_ = std::make_unique<translation_vars>(dict);
+
+    bdd all_promises = bddtrue;
+    if (fair_loop_approx || unobservable_)
+      {
+        ltl_promise_visitor promises(vars_.get());
+        const_cast<formula*>(start)->dispatch(promises);
+        all_promises = promises.all_promises;
+      }
+    states_ = std::make_unique<state_translator>(*vars_, fair_loop_approx,
+                                                 all_promises);
+    if (unobservable_)
+      encode_events(f, unobservable_props, observable_props);
+
+    aut_ = std::make_unique<tgba_explicit_formula>(dict);
+    pending_.insert(start);
+    add_state(start);
+  }
+
+  timed_expansion::~timed_expansion()
+  {
+    for (const formula* f: pending_)
+      f->release();
+    // The state translator holds the registry: it goes first.
+    states_.reset();
+    vars_.reset();
+  }
+
+  // One event at a time: obs holds when exactly one observable event is
+  // true and no other, unobs likewise for the unobservable ones.
+  void
+  timed_expansion::encode_events(const formula* f,
+                                 const proposition_set* unobservable_props,
+                                 const proposition_set* observable_props)
+  {
+    std::unique_ptr<proposition_set> own(collect_atomic_props(f));
+    std::vector<const atomic_prop*> events(own->begin(), own->end());
+    if (observable_props)
+      for (const atomic_prop* p: *observable_props)
+        if (!own->count(p))
+          events.push_back(p);
+
+    bdd none = bddtrue;
+    for (const atomic_prop* p: events)
+      {
+        bdd v = bdd_ithvar(vars_->add_prop_var(p));
+        obs_ = (obs_ & !v) | (none & v);
+        none = none & !v;
+      }
+    for (const atomic_prop* p: *unobservable_props)
+      {
+        bdd v = bdd_ithvar(vars_->add_prop_var(p));
+        unobs_ = (unobs_ & !v) | (none & v);
+        obs_ = obs_ & !v;
+        none = none & !v;
+      }
+    any_event_ = obs_ | unobs_;
+  }
+
+  void
+  timed_expansion::add_state(const formula* f)
+  {
+    aut_->intern_state(f->share());
+    states_made_.insert(f);
+  }
+
+  const formula*
+  timed_expansion::next_pending()
+  {
+    if (pending_.empty())
+      return nullptr;
+    auto i = pending_.begin();
+    const formula* f = *i;
+    pending_.erase(i);
+    return f;
+  }
+
+  bdd
+  timed_expansion::state_translation(const formula* now)
+  {
+    bdd res = states_->translation_of(now);
+    if (unobservable_)
+      {
+        // On an unobservable event the state may stay where it is, with
+        // every promise pending.
+        bdd stay = bdd_ithvar(vars_->next_var_of(now));
+        res = (res & obs_) | ((unobs_ & stay) & states_->all_promises);
+      }
+    return res;
+  }
+
+  bdd
+  timed_expansion::letter_vars_of(const bdd& res) const
+  {
+    return bdd_exist_outside(bdd_support(res),
+                             vars_->prop_cube & vars_->constraint_cube);
+  }
+
+  bdd
+  timed_expansion::letters_of(const bdd& res) const
+  {
+    return bdd_exist_outside(res, vars_->prop_cube & vars_->constraint_cube);
+  }
+
+  bdd
+  timed_expansion::fix_resets(const bdd& label, const formula* dest)
+  {
+    bdd kept = bddtrue;
+    std::unique_ptr<clock_index_set> clocks(collect_clock_indices(dest));
+    for (int k: *clocks)
+      {
+        int kind = clock_kinds[k];
+        if (kind != until_upper_bound && kind != release_lower_bound)
+          continue;
+        formula* reset = clock_reset::intern(k);
+        bdd v = bdd_ithvar(dict_->claim_proposition_var(reset, vars_.get()));
+        reset->release();
+        vars_->inverted_reset_cube &= v;
+        kept &= v;
+      }
+    bdd mentioned = bdd_exist_outside(label, vars_->inverted_reset_cube);
+    return bdd_exist(label, vars_->inverted_reset_cube)
+      & bdd_exist(kept, mentioned);
+  }
+
+  const formula*
+  timed_expansion::reduce_destination(const formula* dest)
+  {
+    if (reduce_options_ == 0)
+      return dest;
+    formula* reduced = reduce_to_fixpoint(dest, reduce_options_);
+    dest->release();
+    if (reduced == constant::false_node())
+      return nullptr;
+    return reduced;
+  }
+
+  const formula*
+  timed_expansion::representative(const formula* dest)
+  {
+    bdd b = states_->translation_of(dest);
+    const formula* rep = states_->representative_of(b);
+    assert(rep);
+    rep->share();
+    dest->release();
+    return rep;
+  }
+
+  explicit_transition&
+  timed_expansion::new_transition(const formula* now, const formula* dest)
+  {
+    auto* source = aut_->intern_state(now);
+    if (!states_made_.count(dest))
+      add_state(dest);
+    auto* destination = aut_->intern_state(dest);
+    explicit_transition& t = aut_->append_transition(source, destination);
+    transitions_.push_back(&t);
+    return t;
+  }
+
+  void
+  timed_expansion::make_edges(const formula* now, const formula* dest,
+                              const bdd& cond, const bdd* promises)
+  {
+    if (one_transition_per_cube_)
+      {
+        irredundant_cover cover(cond);
+        for (bdd cube = cover.next_cube(); cube != bddfalse;
+             cube = cover.next_cube())
+          {
+            explicit_transition& t = new_transition(now, dest);
+            aut_->conjoin_condition(t, vars_->cube_as_formula(cube));
+            if (promises)
+              vars_->attach_promises(aut_.get(), *promises, t);
+          }
+        return;
+      }
+    explicit_transition& t = new_transition(now, dest);
+    aut_->conjoin_condition(t, vars_->bdd_as_disjunction(cond));
+    if (promises)
+      vars_->attach_promises(aut_.get(), *promises, t);
+  }
+
+  void
+  timed_expansion::make_transitions(const formula* now, successor_map& succ)
+  {
+    const formula* tt = constant::true_node();
+
+    // Transitions to true come first and take their letters from the
+    // other destinations.
+    bdd cond_true = bddfalse;
+    if (successor_map::entry* i = succ.find(tt))
+      {
+        if (unobservable_ && now == tt)
+          {
+            cond_true = any_event_;
+          }
+        else
+          {
+            assert(i->second.size() == 1);
+            auto j = i->second.begin();
+            assert(fair_loop_approx_ || j->first == bddtrue);
+            cond_true = j->second;
+          }
+        if (!states_made_.count(tt))
+          pending_.insert(tt);
+        if (cond_true != bddfalse)
+          make_edges(now, tt, cond_true, nullptr);
+      }
+
+    succ.for_each([&](successor_map::entry& e) {
+      const formula* dest = e.first;
+      if (dest == tt)
+        return;
+      bool seen = states_made_.count(dest) > 0;
+      bool made = false;
+      for (auto& [key, cond]: e.second)
+        {
+          bdd resets = bdd_exist(key, vars_->promise_cube);
+          bdd promises = bdd_exist_outside(key, vars_->promise_cube);
+          bdd c = (cond & resets) & !cond_true;
+          if (c == bddfalse)
+            continue;
+          make_edges(now, dest, c, &promises);
+          made = true;
+        }
+      if (made && !seen)
+        pending_.insert(dest);
+      else
+        dest->release();
+    });
+  }
+
+  tgba_explicit_formula*
+  timed_expansion::finish()
+  {
+    // A transition carries the conditions of the promises it does not
+    // leave pending.
+    bdd all = aut_->all_acceptance_conditions();
+    for (explicit_transition* t: transitions_)
+      t->acceptance_conditions = all & !t->acceptance_conditions;
+
+    dict_->var_set &= vars_->prop_cube;
+    dict_->cc_var_set &= vars_->constraint_cube;
+    for (bdd c = vars_->constraint_cube; c != bddtrue; c = bdd_high(c))
+      {
+        auto i = dict_->var_formula_map.find(bdd_var(c));
+        assert(i != dict_->var_formula_map.end());
+        auto* cc = dynamic_cast<const atomic_clock_constraint*>(i->second);
+        assert(cc);
+        const std::string& text = cc->constraint_text();
+        dict_->set_of_clocks.insert(text.substr(0, text.find_first_of("<>=")));
+      }
+    // The writers print every variable of var_set and cc_var_set, also
+    // those that no transition uses: the automaton keeps them registered
+    // after the registry lets go of its own claims.
+    dict_->claim_proposition_vars_in(vars_->prop_cube, aut_.get());
+    dict_->claim_proposition_vars_in(vars_->constraint_cube, aut_.get());
+
+    states_.reset();
+    vars_.reset();
+    return aut_.release();
+  }
+}

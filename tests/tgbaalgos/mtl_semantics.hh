@@ -1,0 +1,274 @@
+#pragma once
+
+// An independent check of the untimed translation: an LTL evaluator on
+// ultimately periodic words and an acceptance test of such a word by a
+// transition-based generalized Büchi automaton.
+
+#include "ltlast/allnodes.hh"
+#include "tgba/bdddict.hh"
+#include "tgba/tgba.hh"
+#include "tgbaalgos/mtl_test_support.hh"
+
+#include <bdd.h>
+
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vesk::test
+{
+  // prefix then cycle repeated forever; each letter maps a proposition
+  // name to its value.
+  struct lasso_word
+  {
+    std::vector<std::map<std::string, bool>> letters;
+    std::size_t loop_start;
+
+    std::size_t size() const { return letters.size(); }
+    std::size_t
+    succ(std::size_t i) const
+    {
+      return i + 1 < letters.size() ? i + 1 : loop_start;
+    }
+  };
+
+  // The truth value of f at every position of w.
+  inline std::vector<bool>
+  evaluate(const ltl::formula* f, const lasso_word& w)
+  {
+    std::size_t n = w.size();
+    using ltl::binop;
+    using ltl::multop;
+    using ltl::unop;
+    // v[i] = now[i] || (keep[i] && v[succ(i)]) when disjunctive, else
+    // v[i] = now[i] && (keep[i] || v[succ(i)]); least or greatest solution.
+    auto fix = [&](const std::vector<bool>& now, const std::vector<bool>& keep,
+                   bool disjunctive, bool least) {
+      std::vector<bool> v(n, !least);
+      for (std::size_t round = 0; round <= n; ++round)
+        for (std::size_t j = n; j-- > 0;)
+          v[j] = disjunctive ? (now[j] || (keep[j] && v[w.succ(j)]))
+                             : (now[j] && (keep[j] || v[w.succ(j)]));
+      return v;
+    };
+    std::vector<bool> all_true(n, true);
+    std::vector<bool> all_false(n, false);
+    if (auto* c = dynamic_cast<const ltl::constant*>(f))
+      return c->value() ? all_true : all_false;
+    if (auto* p = dynamic_cast<const ltl::atomic_prop*>(f))
+      {
+        std::vector<bool> v(n);
+        for (std::size_t i = 0; i < n; ++i)
+          {
+            auto j = w.letters[i].find(p->prop_name());
+            v[i] = j != w.letters[i].end() && j->second;
+          }
+        return v;
+      }
+    if (auto* u = dynamic_cast<const unop*>(f))
+      {
+        std::vector<bool> a = evaluate(u->operand(), w);
+        std::vector<bool> v(n);
+        switch (u->operation())
+          {
+          case unop::Not:
+            for (std::size_t i = 0; i < n; ++i)
+              v[i] = !a[i];
+            return v;
+          case unop::X:
+            for (std::size_t i = 0; i < n; ++i)
+              v[i] = a[w.succ(i)];
+            return v;
+          case unop::F:
+            return fix(a, all_true, true, true);
+          case unop::G:
+            return fix(a, all_false, false, false);
+          default:
+            break;
+          }
+        throw std::invalid_argument("unsupported unop");
+      }
+    if (auto* b = dynamic_cast<const binop*>(f))
+      {
+        std::vector<bool> l = evaluate(b->left_operand(), w);
+        std::vector<bool> r = evaluate(b->right_operand(), w);
+        std::vector<bool> v(n);
+        switch (b->operation())
+          {
+          case binop::Xor:
+            for (std::size_t i = 0; i < n; ++i)
+              v[i] = l[i] != r[i];
+            return v;
+          case binop::Implies:
+            for (std::size_t i = 0; i < n; ++i)
+              v[i] = !l[i] || r[i];
+            return v;
+          case binop::Equiv:
+            for (std::size_t i = 0; i < n; ++i)
+              v[i] = l[i] == r[i];
+            return v;
+          case binop::U:
+            return fix(r, l, true, true);
+          case binop::W:
+            return fix(r, l, true, false);
+          case binop::R:
+            return fix(r, l, false, false);
+          case binop::M:
+            return fix(r, l, false, true);
+          }
+      }
+    if (auto* m = dynamic_cast<const multop*>(f))
+      {
+        bool conj = m->operation() == multop::And;
+        std::vector<bool> v(n, conj);
+        for (unsigned k = 0; k < m->operand_count(); ++k)
+          {
+            std::vector<bool> a = evaluate(m->operand(k), w);
+            for (std::size_t i = 0; i < n; ++i)
+              v[i] = conj ? (v[i] && a[i]) : (v[i] || a[i]);
+          }
+        return v;
+      }
+    throw std::invalid_argument("unsupported formula");
+  }
+
+  // Whether the automaton has an accepting run on w: the product of the
+  // lasso with the automaton must reach a cycle whose transitions together
+  // carry every acceptance condition.
+  inline bool
+  accepts(const tgba* a, const lasso_word& w)
+  {
+    automaton_walk aut = walk(a);
+    const bdd_dict& d = *a->get_dict();
+    std::size_t ns = aut.states.size();
+    std::size_t n = w.size() * ns;
+    auto id = [&](std::size_t pos, std::size_t st) { return pos * ns + st; };
+
+    // The letter of each position as a BDD over the registered variables.
+    std::vector<bdd> letter(w.size(), bddtrue);
+    for (std::size_t i = 0; i < w.size(); ++i)
+      for (auto& [name, value]: w.letters[i])
+        {
+          ltl::formula* p = read(name);
+          int v = var_of(d, p);
+          p->release();
+          if (v >= 0)
+            letter[i] &= value ? bdd_ithvar(v) : bdd_nithvar(v);
+        }
+
+    struct pedge
+    {
+      std::size_t to;
+      bdd acc;
+    };
+    std::vector<std::vector<pedge>> out(n);
+    for (const edge& e: aut.edges)
+      {
+        std::size_t s = aut.index_of(e.source);
+        std::size_t t = aut.index_of(e.dest);
+        for (std::size_t i = 0; i < w.size(); ++i)
+          if ((e.cond & letter[i]) != bddfalse)
+            out[id(i, s)].push_back({id(w.succ(i), t), e.acc});
+      }
+
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    for (std::size_t u = 0; u < n; ++u)
+      {
+        std::vector<std::size_t> todo{u};
+        while (!todo.empty())
+          {
+            std::size_t x = todo.back();
+            todo.pop_back();
+            for (const pedge& e: out[x])
+              if (!reach[u][e.to])
+                {
+                  reach[u][e.to] = true;
+                  todo.push_back(e.to);
+                }
+          }
+      }
+    std::size_t init = id(0, 0);
+    bdd all = a->all_acceptance_conditions();
+    for (std::size_t u = 0; u < n; ++u)
+      {
+        if (u != init && !reach[init][u])
+          continue;
+        // The transitions inside u's component.
+        bdd acc = bddfalse;
+        bool cycle = false;
+        for (std::size_t x = 0; x < n; ++x)
+          {
+            if (!(x == u || (reach[u][x] && reach[x][u])))
+              continue;
+            for (const pedge& e: out[x])
+              if (e.to == u || (reach[u][e.to] && reach[e.to][u]))
+                {
+                  cycle = true;
+                  acc |= e.acc;
+                }
+          }
+        if (cycle && (acc & all) == all)
+          return true;
+      }
+    return false;
+  }
+
+  // A random untimed formula over the given propositions.
+  inline ltl::formula*
+  random_formula(std::mt19937& gen, int depth,
+                 const std::vector<std::string>& props)
+  {
+    std::uniform_int_distribution<int> pick(0, depth <= 0 ? 1 : 17);
+    int k = pick(gen);
+    auto sub = [&]() { return random_formula(gen, depth - 1, props); };
+    switch (k)
+      {
+      case 0:
+      case 1:
+        {
+          std::uniform_int_distribution<std::size_t> p(0, props.size());
+          std::size_t i = p(gen);
+          if (i == props.size())
+            return gen() % 2 ? ltl::constant::true_node()
+                             : ltl::constant::false_node();
+          return read(props[i]);
+        }
+      case 2: return ltl::unop::intern(ltl::unop::Not, sub());
+      case 3: return ltl::unop::intern(ltl::unop::X, sub());
+      case 4: return ltl::unop::intern(ltl::unop::F, sub());
+      case 5: return ltl::unop::intern(ltl::unop::G, sub());
+      case 6: return ltl::binop::intern(ltl::binop::U, sub(), sub());
+      case 7: return ltl::binop::intern(ltl::binop::R, sub(), sub());
+      case 8: return ltl::binop::intern(ltl::binop::W, sub(), sub());
+      case 9: return ltl::binop::intern(ltl::binop::M, sub(), sub());
+      case 10: return ltl::binop::intern(ltl::binop::Xor, sub(), sub());
+      case 11: return ltl::binop::intern(ltl::binop::Implies, sub(), sub());
+      case 12: return ltl::binop::intern(ltl::binop::Equiv, sub(), sub());
+      case 13:
+      case 14:
+        return ltl::multop::intern(ltl::multop::And, sub(), sub());
+      default:
+        return ltl::multop::intern(ltl::multop::Or, sub(), sub());
+      }
+  }
+
+  inline lasso_word
+  random_word(std::mt19937& gen, const std::vector<std::string>& props)
+  {
+    lasso_word w;
+    std::size_t prefix = gen() % 4;
+    std::size_t cycle = 1 + gen() % 3;
+    for (std::size_t i = 0; i < prefix + cycle; ++i)
+      {
+        std::map<std::string, bool> l;
+        for (const std::string& p: props)
+          l[p] = gen() % 2;
+        w.letters.push_back(l);
+      }
+    w.loop_start = prefix;
+    return w;
+  }
+}
