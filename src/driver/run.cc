@@ -1,5 +1,4 @@
 #include "driver/run.hh"
-#if __has_include("tgbaalgos/mtl2tgba_fm.hh") && __has_include("tgba/tgbatba.hh") && __has_include("ltlvisit/reduce.hh") // TEMPORARY
 
 #include "driver/outputs.hh"
 #include "ltlvisit/apcollect.hh"
@@ -116,9 +115,3 @@ namespace vesk::driver
     return written;
   }
 }
-#else // TEMPORARY
-#include <iostream>
-namespace vesk::driver {
-  bool translate_and_write(const ltl::formula*, const options&, const std::string&) { std::cout << std::endl << "TRANSLATION NOT AVAILABLE" << std::endl; return true; }
-}
-#endif

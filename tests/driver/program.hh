@@ -60,6 +60,12 @@ namespace vesk::test
                        0644);
         if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0)
           _exit(127);
+        // The sanitizer builds keep a known leak of the BDD package quiet;
+        // the leak checker must not report that on the program's stderr.
+        std::string lsan = "print_suppressions=0";
+        if (const char* old = std::getenv("LSAN_OPTIONS"))
+          lsan = std::string(old) + ":" + lsan;
+        setenv("LSAN_OPTIONS", lsan.c_str(), 1);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
