@@ -122,6 +122,38 @@ namespace vesk
                   "}\n");
     }
 
+    // An automaton that annotates its transitions: the note goes on a line
+    // of its own after the acceptance set, whatever that set holds.
+    struct annotated : tgba_explicit_string
+    {
+      using tgba_explicit_string::tgba_explicit_string;
+      std::string
+      transition_to_string(const tgba_succ_iterator* si) const override
+      {
+        return si->transition_acceptance() == bddfalse ? "plain \"p\""
+                                                       : "marked";
+      }
+    };
+
+    TEST(write_dotty, transition_annotation)
+    {
+      bdd_dict dict;
+      {
+        annotated aut(&dict);
+        auto& t = aut.append_transition("q1", "q1");
+        aut.mark_transition_acceptance(t, test::prop("acc"));
+        aut.append_transition("q1", "q2");
+        std::string text = dotty(&aut, false);
+        EXPECT_EQ(text, std::string(opening)
+                  + "  1 [label=\"q1\"]\n"
+                    "  1 -> 1 [label=\"1\\n{Acc[acc]}\\nmarked\"]\n"
+                    "  1 -> 2 [label=\"1\\nplain \\\"p\\\"\"]\n"
+                    "  2 [label=\"q2\"]\n"
+                    "}\n");
+        EXPECT_EQ(test::graphviz_errors(text), "");
+      }
+    }
+
     TEST(dotty_decorator, default_texts)
     {
       dotty_decorator* d = dotty_decorator::shared_instance();

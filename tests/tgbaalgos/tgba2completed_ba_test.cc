@@ -74,5 +74,18 @@ namespace vesk
                   "}\n");
       EXPECT_EQ(test::graphviz_errors("digraph G {\n" + text + "}\n"), "");
     }
+  
+    TEST(tgba2completed_ba_decorator, default_texts)
+    {
+      auto* d = tgba2completed_ba_decorator::shared_instance();
+      EXPECT_EQ(d, tgba2completed_ba_decorator::shared_instance());
+      EXPECT_EQ(d->state_attributes(nullptr, nullptr, 1, nullptr, "s", false),
+                "[label=\"s\"]");
+      EXPECT_EQ(d->state_attributes(nullptr, nullptr, 1, nullptr, "s", true),
+                "[label=\"s\", peripheries=2]");
+      EXPECT_EQ(d->transition_attributes(nullptr, nullptr, 1, nullptr, 2,
+                                         nullptr, "t"),
+                "[label=\"t\"]");
+    }
   }
 }

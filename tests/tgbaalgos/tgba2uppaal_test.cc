@@ -203,5 +203,22 @@ namespace vesk
       EXPECT_EQ(r.query, "control: A[] A<>TBA.S2\n\n");
       EXPECT_EQ(r.out, "");
     }
+  
+    TEST(tgba2uppaal_decorator, default_texts)
+    {
+      auto* d = tgba2uppaal_decorator::shared_instance();
+      EXPECT_EQ(d, tgba2uppaal_decorator::shared_instance());
+      EXPECT_EQ(d->state_attributes(nullptr, nullptr, 1, nullptr, "s", true),
+                "");
+      EXPECT_EQ(d->transition_attributes(nullptr, nullptr, 1, nullptr, 2,
+                                         nullptr, "t"),
+                "t");
+      auto* x = tgba2uppaalxml_decorator::shared_instance();
+      EXPECT_EQ(x->state_attributes(nullptr, nullptr, 1, nullptr, "s", true),
+                "");
+      EXPECT_EQ(x->transition_attributes(nullptr, nullptr, 1, nullptr, 2,
+                                         nullptr, "t"),
+                "t");
+    }
   }
 }
