@@ -8,7 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-if ! log=$(./scripts/build.sh build 2>&1); then
+# Only the program is needed here, not the test suite.
+if ! log=$( { [ -f build/build.ninja ] ||
+              cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+                    -DVESK_SANITIZER=; } 2>&1 &&
+            cmake --build build --target vesk_program 2>&1); then
   printf '%s\n' "$log" >&2
   exit 1
 fi
