@@ -99,11 +99,16 @@ namespace vesk
     return i == controllable_events_.end() || i->second;
   }
 
+  bdd
+  timed_edge_rule::guard_variables(const bdd& g) const
+  {
+    return bdd_exist_outside(bdd_support(g), dict_->cc_var_set);
+  }
+
   template <class F>
   void
-  timed_edge_rule::for_each_minterm(bdd g, F f) const
+  timed_edge_rule::for_each_minterm(bdd g, const bdd& gv, F f) const
   {
-    bdd gv = bdd_exist_outside(bdd_support(g), dict_->cc_var_set);
     while (g != bddfalse)
       {
         bdd k = bdd_satoneset(g, gv, bddtrue);
@@ -124,8 +129,8 @@ namespace vesk
         if (guard == bddfalse)
           continue;
         bool ctrl = controllable(text);
-        bdd gv = bdd_exist_outside(bdd_support(guard), dict_->cc_var_set);
-        for_each_minterm(guard, [&](const bdd& k) {
+        bdd gv = guard_variables(guard);
+        for_each_minterm(guard, gv, [&](const bdd& k) {
           bdd resets = bdd_exist(part & k, gv);
           out.push_back({source, target, text, clock_guard_text(k, dict_),
                          clock_reset_text(resets, dict_), ctrl});
@@ -157,7 +162,8 @@ namespace vesk
             out.push_back({n, 0, text, "1", "", ctrl});
             continue;
           }
-        for_each_minterm(missing, [&](const bdd& k) {
+        for_each_minterm(missing, guard_variables(missing),
+                         [&](const bdd& k) {
           out.push_back({n, 0, text, clock_guard_text(k, dict_), "", ctrl});
         });
       }

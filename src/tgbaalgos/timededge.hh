@@ -67,9 +67,13 @@ namespace vesk
     bool controllable(const std::string& event) const;
 
   private:
-    // The minterms of g over the clock-constraint variables it depends
-    // on, in the package's satisfying-assignment order.
-    template <class F> void for_each_minterm(bdd g, F f) const;
+    // The cube of the clock-constraint variables that g depends on.
+    bdd guard_variables(const bdd& g) const;
+
+    // The minterms of g over gv, in the package's satisfying-assignment
+    // order: negative values first wherever the rest stays satisfiable,
+    // positive values for the variables the rest leaves free.
+    template <class F> void for_each_minterm(bdd g, const bdd& gv, F f) const;
 
     const bdd_dict* dict_;
     std::map<std::string, bool> controllable_events_;
