@@ -60,8 +60,11 @@ namespace vesk::ltl
             }
           if (neg(b, a, false))
             {
+              // Built before a goes: a may hold the last reference on a
+              // node that would otherwise be made again, with a new serial.
+              formula* r = unop::intern(unop::F, b);
               a->release();
-              return unop::intern(unop::F, b);
+              return r;
             }
           if (binop* bb = as_binop(b, binop::U, binop::W);
               bb && implies(a, bb->left_operand()))
@@ -79,8 +82,9 @@ namespace vesk::ltl
             }
           if (neg(b, a, true))
             {
+              formula* r = unop::intern(unop::G, b);
               a->release();
-              return unop::intern(unop::G, b);
+              return r;
             }
           if (binop* bb = as_binop(b, binop::R, binop::M);
               bb && implies(bb->left_operand(), a))

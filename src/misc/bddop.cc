@@ -1,9 +1,9 @@
 #include "misc/bddop.hh"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -18,6 +18,24 @@ namespace
     bddinthandler h = bdd_error_hook(bdd_default_errhandler);
     bdd_error_hook(h);
     return h;
+  }
+
+  // Reports an error to the package's current error handler.  The package
+  // has no text for BDD_PAIRJOIN, so its default handler is stood in for.
+  void
+  bdd_report_error(int code)
+  {
+    bddinthandler h = current_error_handler();
+    if (!h)
+      return;
+    if (code == BDD_PAIRJOIN && h == bdd_default_errhandler)
+      {
+        // What the default handler would write, had the package a text for
+        // this code.
+        std::fprintf(stderr, "BDD error: %s\n", "Unmergeable rewritings.");
+        std::exit(1);
+      }
+    h(code);
   }
 
   // The package's checks of an operand: a running package and a node of
@@ -151,22 +169,6 @@ namespace
       done.insert(key);
     return result;
   }
-}
-
-void
-bdd_report_error(int code)
-{
-  bddinthandler h = current_error_handler();
-  if (!h)
-    return;
-  if (code == BDD_PAIRJOIN && h == bdd_default_errhandler)
-    {
-      // What the default handler would write, had the package a text for
-      // this code.
-      std::fprintf(stderr, "BDD error: %s\n", "Unmergeable rewritings.");
-      std::exit(1);
-    }
-  h(code);
 }
 
 bdd

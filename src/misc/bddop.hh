@@ -10,10 +10,6 @@
 // "Unmergeable rewritings.".
 inline constexpr int BDD_PAIRJOIN = -23;
 
-// Reports an error to the package's current error handler.  The package
-// has no text for BDD_PAIRJOIN, so its default handler is stood in for.
-void bdd_report_error(int code);
-
 // f with every variable that is not in the cube vars quantified away.  A
 // constant vars (true or false) quantifies every variable.
 bdd bdd_exist_outside(const bdd& f, const bdd& vars);

@@ -16,62 +16,63 @@ namespace vesk::ltl
     {
     };
 
-    TEST_P(basic_reductions, rewrites_to_expected_formula)
+    TEST_P(basic_reductions, rewrites_to_expected_text)
     {
       owned in = hold(GetParam().input);
       owned out(apply_basic_reductions(in.get()));
-      owned want = hold(GetParam().expected);
-      EXPECT_TRUE(same_node(out.get(), want.get()));
+      EXPECT_TRUE(
+          rewritten_as(out.get(), GetParam().input, GetParam().expected));
     }
 
-    // Operands of And and Or are ordered by creation, and the reader builds
+    // Operands of And and Or are ordered by creation, and the parser builds
     // them left to right: the order of the input text is the operand order.
     INSTANTIATE_TEST_SUITE_P(
         table, basic_reductions,
         ::testing::Values(
-            rewrite_case{"X true", "true"},
-            rewrite_case{"F false", "false"},
-            rewrite_case{"G true", "true"},
-            rewrite_case{"X G F p", "G F p"},
-            rewrite_case{"X (p | G F q)", "X p | G F q"},
-            rewrite_case{"X (p & q & G F r)", "X (p & q) & G F r"},
-            rewrite_case{"G (p | G F q)", "G p | G F q"},
-            rewrite_case{"F X p", "X F p"},
-            rewrite_case{"G X p", "X G p"},
-            rewrite_case{"F X X true", "true"},
-            rewrite_case{"G (p R q)", "G q"},
-            rewrite_case{"p U true", "true"},
-            rewrite_case{"p R false", "false"},
-            rewrite_case{"p W false", "G p"},
-            rewrite_case{"p M true", "F p"},
-            rewrite_case{"X p U X q", "X (p U q)"},
+            rewrite_case{"X true", "1"},
+            rewrite_case{"F false", "0"},
+            rewrite_case{"G true", "1"},
+            rewrite_case{"X G F p", "GFp"},
+            rewrite_case{"X (p | G F q)", "GFq | Xp"},
+            rewrite_case{"X (p & q & G F r)", "GFr & X(p & q)"},
+            rewrite_case{"G (p | G F q)", "GFq | Gp"},
+            rewrite_case{"F X p", "XFp"},
+            rewrite_case{"G X p", "XGp"},
+            rewrite_case{"F X X true", "1"},
+            rewrite_case{"G (p R q)", "Gq"},
+            rewrite_case{"p U true", "1"},
+            rewrite_case{"p R false", "0"},
+            rewrite_case{"p W false", "Gp"},
+            rewrite_case{"p M true", "Fp"},
+            rewrite_case{"X p U X q", "X(p U q)"},
             // W with a false right operand becomes G at once, unreduced.
-            rewrite_case{"X p W X false", "G X p"},
-            rewrite_case{"p U G p", "G p"},
+            rewrite_case{"X p W X false", "GXp"},
+            rewrite_case{"p U G p", "Gp"},
             rewrite_case{"p U (q | G p)", "p W q"},
-            rewrite_case{"p R F p", "F p"},
+            rewrite_case{"p R F p", "Fp"},
             rewrite_case{"p R (q & F p)", "p M q"},
-            rewrite_case{"F p | F q", "F (p | q)"},
-            rewrite_case{"G p & G q", "G (p & q)"},
-            rewrite_case{"X p & X q", "X (p & q)"},
-            rewrite_case{"G F p | G F q", "G F (p | q)"},
-            rewrite_case{"F G p & F G q", "F G (p & q)"},
+            rewrite_case{"F p | F q", "F(p | q)"},
+            rewrite_case{"G p & G q", "G(p & q)"},
+            rewrite_case{"X p & X q", "X(p & q)"},
+            rewrite_case{"G F p | G F q", "GF(p | q)"},
+            rewrite_case{"F G p & F G q", "FG(p & q)"},
             rewrite_case{"(p U q) | (p U r)", "p U (q | r)"},
             rewrite_case{"(p U q) | (p W r)", "p W (q | r)"},
             rewrite_case{"(p U q) | G p", "p W q"},
             rewrite_case{"G p | (p U q)", "p W q"},
             rewrite_case{"(q R p) | (r R p)", "(q | r) R p"},
             rewrite_case{"(q M p) | G p", "q R p"},
-            rewrite_case{"G p | (q M p)", "G p | (q M p)"},
+            rewrite_case{"G p | (q M p)", "Gp | (q M p)"},
             rewrite_case{"(q U p) & (r U p)", "(q & r) U p"},
             rewrite_case{"(q W p) & F p", "q U p"},
             rewrite_case{"(p R q) & (p R r)", "p R (q & r)"},
             rewrite_case{"(p R q) & F p", "p M q"},
             rewrite_case{"F p & (p R q)", "p M q"},
             rewrite_case{"F p & (q W p)", "q U p"},
-            rewrite_case{"r | (p U q) | X s | F t", "r | X s | F t | p U q"},
-            rewrite_case{"p & true", "p & true"},
-            rewrite_case{"!p U (q R false)", "false"}));
+            rewrite_case{"r | (p U q) | X s | F t", "r | (p U q) | Xs | Ft"},
+            rewrite_case{"F a | b | F c", "b | F(a | c)"},
+            rewrite_case{"p & true", "p & 1"},
+            rewrite_case{"!p U (q R false)", "0"}));
 
     TEST(basic_reductions, merged_operands_follow_their_creation_order)
     {
@@ -80,11 +81,8 @@ namespace vesk::ltl
       // operands that were kept.
       owned in = hold("(a U b) | (a U c) | G e | F f | F g | X h | X i | j");
       owned out(apply_basic_reductions(in.get()));
-      ASSERT_EQ(out->debug_text(),
-                "multop(Or, unop(G, AP(e)), AP(j), "
-                "binop(U, AP(a), multop(Or, AP(b), AP(c))), "
-                "unop(X, multop(Or, AP(h), AP(i))), "
-                "unop(F, multop(Or, AP(f), AP(g))))");
+      EXPECT_EQ(formula_text(out.get()),
+                "Ge | j | (a U (b | c)) | X(h | i) | F(f | g)");
     }
 
     TEST(basic_reductions, timed_until_and_release_absorb_constants)

@@ -15,12 +15,12 @@ namespace vesk::ltl
     {
     };
 
-    TEST_P(logic_abbreviations, rewrites_to_expected_formula)
+    TEST_P(logic_abbreviations, rewrites_to_expected_text)
     {
       owned in = hold(GetParam().input);
       owned out(remove_logic_abbreviations(in.get()));
-      owned want = hold(GetParam().expected);
-      EXPECT_TRUE(same_node(out.get(), want.get()));
+      EXPECT_TRUE(
+          rewritten_as(out.get(), GetParam().input, GetParam().expected));
     }
 
     INSTANTIATE_TEST_SUITE_P(
@@ -28,32 +28,32 @@ namespace vesk::ltl
         ::testing::Values(
             rewrite_case{"p ^ q", "(p & !q) | (q & !p)"},
             rewrite_case{"p <=> q", "(p & q) | (!p & !q)"},
-            rewrite_case{"p => q", "!p | q"},
-            rewrite_case{"F (p => X q)", "F (!p | X q)"},
+            rewrite_case{"p => q", "q | !p"},
+            rewrite_case{"F (p => X q)", "F(Xq | !p)"},
             rewrite_case{"(p => q) U (r ^ p)",
                          "(!p | q) U ((r & !p) | (p & !r))"},
-            rewrite_case{"G p R F q", "G p R F q"}));
+            rewrite_case{"G p R F q", "Gp R Fq"}));
 
     class ltl_abbreviations : public ::testing::TestWithParam<rewrite_case>
     {
     };
 
-    TEST_P(ltl_abbreviations, rewrites_to_expected_formula)
+    TEST_P(ltl_abbreviations, rewrites_to_expected_text)
     {
       owned in = hold(GetParam().input);
       owned out(remove_ltl_abbreviations(in.get()));
-      owned want = hold(GetParam().expected);
-      EXPECT_TRUE(same_node(out.get(), want.get()));
+      EXPECT_TRUE(
+          rewritten_as(out.get(), GetParam().input, GetParam().expected));
     }
 
     INSTANTIATE_TEST_SUITE_P(
         table, ltl_abbreviations,
         ::testing::Values(
-            rewrite_case{"F p", "true U p"},
-            rewrite_case{"G p", "false R p"},
-            rewrite_case{"X G F p", "X (false R (true U p))"},
+            rewrite_case{"F p", "1 U p"},
+            rewrite_case{"G p", "0 R p"},
+            rewrite_case{"X G F p", "X(0 R (1 U p))"},
             // F and G inside the operands of the logic operators go too.
-            rewrite_case{"F p => G q", "!(true U p) | (false R q)"},
+            rewrite_case{"F p => G q", "(0 R q) | !(1 U p)"},
             rewrite_case{"p U q", "p U q"}));
 
     TEST(logic_abbreviations, untouched_formula_is_the_same_node)
@@ -66,25 +66,33 @@ namespace vesk::ltl
                 refs + 1);
     }
 
+    // Xor and Equiv store their operands by address, so the expected texts
+    // are built from the operands as stored (l and r below).
     TEST(logic_abbreviations, xor_creates_its_nodes_in_a_fixed_order)
     {
-      // !p, q & !p, !q, p & !q: the first conjunction is older, so it is
-      // the first operand of the disjunction.
       owned in = hold("a ^ b");
+      auto* node = static_cast<binop*>(in.get());
+      std::string l = node->left_operand()->debug_text();
+      std::string r = node->right_operand()->debug_text();
       owned out(remove_logic_abbreviations(in.get()));
+      // !l, r & !l, !r, l & !r: the first conjunction is older, so it is
+      // the first operand of the disjunction.
       EXPECT_EQ(out->debug_text(),
-                "multop(Or, multop(And, AP(b), unop(Not, AP(a))), "
-                "multop(And, AP(a), unop(Not, AP(b))))");
+                "multop(Or, multop(And, " + r + ", unop(Not, " + l
+                    + ")), multop(And, " + l + ", unop(Not, " + r + ")))");
     }
 
     TEST(logic_abbreviations, equiv_creates_its_nodes_in_a_fixed_order)
     {
-      // !b, !a, !a & !b, a & b.
       owned in = hold("a <=> b");
+      auto* node = static_cast<binop*>(in.get());
+      std::string l = node->left_operand()->debug_text();
+      std::string r = node->right_operand()->debug_text();
       owned out(remove_logic_abbreviations(in.get()));
+      // !r, !l, !l & !r, l & r.
       EXPECT_EQ(out->debug_text(),
-                "multop(Or, multop(And, unop(Not, AP(b)), unop(Not, AP(a))), "
-                "multop(And, AP(a), AP(b)))");
+                "multop(Or, multop(And, unop(Not, " + r + "), unop(Not, " + l
+                    + ")), multop(And, AP(a), AP(b)))");
     }
 
     TEST(logic_abbreviations, operands_of_timed_nodes_are_rewritten)

@@ -14,12 +14,12 @@ namespace vesk::ltl
     {
     };
 
-    TEST_P(negative_normal_form, rewrites_to_expected_formula)
+    TEST_P(negative_normal_form, rewrites_to_expected_text)
     {
       owned in = hold(GetParam().input);
       owned out(to_negative_normal_form(in.get(), false));
-      owned want = hold(GetParam().expected);
-      EXPECT_TRUE(same_node(out.get(), want.get()));
+      EXPECT_TRUE(
+          rewritten_as(out.get(), GetParam().input, GetParam().expected));
     }
 
     INSTANTIATE_TEST_SUITE_P(
@@ -31,18 +31,18 @@ namespace vesk::ltl
             rewrite_case{"!(p R q)", "!p U !q"},
             rewrite_case{"!(p W q)", "!p M !q"},
             rewrite_case{"!(p M q)", "!p W !q"},
-            rewrite_case{"!F p", "G !p"},
-            rewrite_case{"!G p", "F !p"},
-            rewrite_case{"!X p", "X !p"},
+            rewrite_case{"!F p", "G!p"},
+            rewrite_case{"!G p", "F!p"},
+            rewrite_case{"!X p", "X!p"},
             rewrite_case{"!(p ^ q)", "p <=> q"},
             rewrite_case{"!(p <=> !!q)", "p ^ q"},
             rewrite_case{"!(p => q)", "p & !q"},
             rewrite_case{"p => q", "p => q"},
             rewrite_case{"!(!p => q)", "!p & !q"},
             rewrite_case{"!(p & (q | r))", "!p | (!q & !r)"},
-            rewrite_case{"!true", "false"},
-            rewrite_case{"!(p | false)", "!p & true"},
-            rewrite_case{"!G (p => F !q)", "F (p & G q)"}));
+            rewrite_case{"!true", "0"},
+            rewrite_case{"!(p | false)", "!p & 1"},
+            rewrite_case{"!G (p => F !q)", "F(p & Gq)"}));
 
     TEST(negative_normal_form, negated_flag_negates_the_argument)
     {

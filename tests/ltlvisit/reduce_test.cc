@@ -34,8 +34,8 @@ namespace vesk::ltl
       {
         owned in = hold(GetParam().input);
         owned out(reduce_to_fixpoint(in.get(), GetParam().options));
-        owned want = hold(GetParam().expected);
-        EXPECT_TRUE(same_node(out.get(), want.get()));
+        EXPECT_TRUE(rewritten_as(out.get(), GetParam().input,
+                                 GetParam().expected));
       }
       EXPECT_EQ(live_nodes(), live);
     }
@@ -43,29 +43,31 @@ namespace vesk::ltl
     INSTANTIATE_TEST_SUITE_P(
         table, reduction_driver,
         ::testing::Values(
-            reduce_case{0, "p => q", "!p | q"},
+            reduce_case{0, "p => q", "q | !p"},
             reduce_case{0, "!(p ^ q)", "(p | !q) & (q | !p)"},
-            reduce_case{0, "!(true U p)", "G !p"},
-            reduce_case{1, "G (p R q)", "G q"},
-            reduce_case{1, "F X p", "X F p"},
-            reduce_case{1, "F F p", "F F p"},
-            reduce_case{1, "!(p W false) | F !q", "F (!p | !q)"},
-            reduce_case{4, "F (G F p)", "G F p"},
-            reduce_case{4, "G (F G p)", "F G p"},
-            reduce_case{4, "p U F q", "F q"},
-            reduce_case{4, "p R G q", "G q"},
-            reduce_case{4, "(F p) M q", "F p & q"},
-            reduce_case{4, "(G p) W q", "G p | q"},
+            reduce_case{0, "!(true U p)", "G!p"},
+            reduce_case{1, "G (p R q)", "Gq"},
+            reduce_case{1, "F X p", "XFp"},
+            reduce_case{1, "F F p", "FFp"},
+            reduce_case{1, "!(p W false) | F !q", "F(!q | !p)"},
+            reduce_case{1, "!(p U[x<=5] F q)", "!pR[x<=5]G!q"},
+            reduce_case{1, "G (p U[x<=5] (q R false))", "0"},
+            reduce_case{4, "F (G F p)", "GFp"},
+            reduce_case{4, "G (F G p)", "FGp"},
+            reduce_case{4, "p U F q", "Fq"},
+            reduce_case{4, "p R G q", "Gq"},
+            reduce_case{4, "(F p) M q", "Fp & q"},
+            reduce_case{4, "(G p) W q", "Gp | q"},
             reduce_case{2, "p U (p | q)", "p | q"},
             reduce_case{2, "p R (p & q)", "p & q"},
             reduce_case{2, "p | (p & q)", "p"},
             reduce_case{2, "p & (p | q)", "p"},
-            reduce_case{2, "p | !p", "true"},
-            reduce_case{2, "p & !p", "false"},
-            reduce_case{2, "p W !p", "true"},
-            reduce_case{2, "p M !p", "false"},
-            reduce_case{2, "!p U p", "F p"},
-            reduce_case{2, "p R !p", "G !p"},
+            reduce_case{2, "p | !p", "1"},
+            reduce_case{2, "p & !p", "0"},
+            reduce_case{2, "p W !p", "1"},
+            reduce_case{2, "p M !p", "0"},
+            reduce_case{2, "!p U p", "Fp"},
+            reduce_case{2, "p R !p", "G!p"},
             reduce_case{2, "p U (q W r)", "p U (q W r)"},
             reduce_case{2, "(p & q) U (p U r)", "p U r"},
             reduce_case{2, "p R (q R r)", "p R (q R r)"},
@@ -74,7 +76,7 @@ namespace vesk::ltl
             // Only pairs with the first operand are compared: q & r is
             // never compared with q.
             reduce_case{2, "p | q | (q & r)", "p | q | (q & r)"},
-            reduce_case{7, "G (p R q) | F !q", "true"}));
+            reduce_case{7, "G (p R q) | F !q", "1"}));
 
     TEST(reduction_driver, fixpoint_comes_back_as_the_same_node)
     {

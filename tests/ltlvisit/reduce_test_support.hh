@@ -1,15 +1,16 @@
 #pragma once
 
-// Helpers shared by the tests of the rewriting passes: a small reader of
-// untimed formulas (so tables stay readable), an evaluator on ultimately
-// periodic words and a seeded random formula generator.
+// Helpers shared by the tests of the rewriting passes: formulas read from
+// text, an evaluator on ultimately periodic words and a seeded random
+// formula generator.
 
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
+#include "ltlvisit/tostring.hh"
+#include "parser/parse.hh"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -49,150 +50,15 @@ namespace vesk::ltl::test
     return default_environment::singleton().lookup(name);
   }
 
-  // Reads the untimed syntax used in the test tables.  Precedence, loosest
-  // first: <=>, =>, ^, |, &, the binary temporal operators (right
-  // associative), then the prefix operators !, X, F, G.  Operands are built
-  // left to right.
-  class formula_reader
-  {
-  public:
-    explicit formula_reader(const std::string& text) : text_(text) {}
-
-    formula*
-    read()
-    {
-      formula* f = equiv();
-      skip();
-      if (pos_ != text_.size())
-        throw std::runtime_error("trailing text in: " + text_);
-      return f;
-    }
-
-  private:
-    void
-    skip()
-    {
-      while (pos_ < text_.size() && std::isspace((unsigned char) text_[pos_]))
-        ++pos_;
-    }
-
-    bool
-    eat(const std::string& token)
-    {
-      skip();
-      if (text_.compare(pos_, token.size(), token) != 0)
-        return false;
-      // Keep "U" from eating the start of a proposition such as "Up".
-      if (std::isupper((unsigned char) token[0])
-          && pos_ + token.size() < text_.size()
-          && std::isalnum((unsigned char) text_[pos_ + token.size()]))
-        return false;
-      pos_ += token.size();
-      return true;
-    }
-
-    formula*
-    equiv()
-    {
-      formula* l = implies();
-      while (eat("<=>"))
-        l = binop::intern(binop::Equiv, l, implies());
-      return l;
-    }
-
-    formula*
-    implies()
-    {
-      formula* l = xor_();
-      if (eat("=>"))
-        return binop::intern(binop::Implies, l, implies());
-      return l;
-    }
-
-    formula*
-    xor_()
-    {
-      formula* l = or_();
-      while (eat("^"))
-        l = binop::intern(binop::Xor, l, or_());
-      return l;
-    }
-
-    formula*
-    or_()
-    {
-      formula* l = and_();
-      while (eat("|"))
-        l = multop::intern(multop::Or, l, and_());
-      return l;
-    }
-
-    formula*
-    and_()
-    {
-      formula* l = temporal();
-      while (eat("&"))
-        l = multop::intern(multop::And, l, temporal());
-      return l;
-    }
-
-    formula*
-    temporal()
-    {
-      formula* l = prefix();
-      static const std::pair<const char*, binop::operation_kind> ops[] = {
-        {"U", binop::U}, {"R", binop::R}, {"W", binop::W}, {"M", binop::M}};
-      for (const auto& [token, op] : ops)
-        if (eat(token))
-          return binop::intern(op, l, temporal());
-      return l;
-    }
-
-    formula*
-    prefix()
-    {
-      static const std::pair<const char*, unop::operation_kind> ops[] = {
-        {"!", unop::Not}, {"X", unop::X}, {"F", unop::F}, {"G", unop::G}};
-      for (const auto& [token, op] : ops)
-        if (eat(token))
-          return unop::intern(op, prefix());
-      return atom();
-    }
-
-    formula*
-    atom()
-    {
-      skip();
-      if (eat("("))
-        {
-          formula* f = equiv();
-          if (!eat(")"))
-            throw std::runtime_error("missing ) in: " + text_);
-          return f;
-        }
-      if (eat("true"))
-        return constant::true_node();
-      if (eat("false"))
-        return constant::false_node();
-      std::size_t start = pos_;
-      while (pos_ < text_.size()
-             && (std::islower((unsigned char) text_[pos_])
-                 || std::isdigit((unsigned char) text_[pos_])))
-        ++pos_;
-      if (start == pos_)
-        throw std::runtime_error("unexpected text in: " + text_);
-      return prop(text_.substr(start, pos_ - start));
-    }
-
-    std::string text_;
-    std::size_t pos_ = 0;
-  };
-
   // One new reference for the caller.
   inline formula*
   read(const std::string& text)
   {
-    return formula_reader(text).read();
+    parse_diagnostic_list diagnostics;
+    formula* f = parse_formula_text(text, diagnostics);
+    if (!f || !diagnostics.empty())
+      throw std::runtime_error("cannot read test formula: " + text);
+    return f;
   }
 
   inline owned
@@ -201,7 +67,8 @@ namespace vesk::ltl::test
     return owned(read(text));
   }
 
-  // One row of a rewriting table: formula text in, expected formula out.
+  // One row of a rewriting table: formula text in, expected printed
+  // formula out.
   struct rewrite_case
   {
     const char* input;
@@ -213,6 +80,31 @@ namespace vesk::ltl::test
       return os << '"' << c.input << "\" -> \"" << c.expected << '"';
     }
   };
+
+  // Whether out is the formula printed as expected.  When Xor or Equiv is
+  // involved only the structure is compared, by reading expected back:
+  // their operands are stored by address, so the order in which they
+  // print, and in which their expansions create nodes, may change from run
+  // to run.
+  inline ::testing::AssertionResult
+  rewritten_as(const formula* out, const std::string& input,
+               const std::string& expected)
+  {
+    auto by_address = [](const std::string& text) {
+      return text.find('^') != std::string::npos
+        || text.find("<=>") != std::string::npos;
+    };
+    if (by_address(input) || by_address(expected))
+      {
+        owned want(read(expected));
+        return same_node(out, want.get());
+      }
+    std::string text = formula_text(out);
+    if (text == expected)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+      << "printed \"" << text << "\", expected \"" << expected << '"';
+  }
 
   // A word u v^omega over propositions; position i of the lasso has the
   // valuation values[i] (one bit per proposition name, indexed by names).

@@ -14,26 +14,26 @@ namespace vesk::ltl
     {
     };
 
-    TEST_P(simplify_f_g, rewrites_to_expected_formula)
+    TEST_P(simplify_f_g, rewrites_to_expected_text)
     {
       owned in = hold(GetParam().input);
       owned out(simplify_into_f_g(in.get()));
-      owned want = hold(GetParam().expected);
-      EXPECT_TRUE(same_node(out.get(), want.get()));
+      EXPECT_TRUE(
+          rewritten_as(out.get(), GetParam().input, GetParam().expected));
     }
 
     INSTANTIATE_TEST_SUITE_P(
         table, simplify_f_g,
         ::testing::Values(
-            rewrite_case{"true U p", "F p"},
-            rewrite_case{"false R p", "G p"},
-            rewrite_case{"p W false", "G p"},
-            rewrite_case{"p M true", "F p"},
-            rewrite_case{"p U true", "p U true"},
-            rewrite_case{"false W p", "false W p"},
-            rewrite_case{"true M p", "true M p"},
-            rewrite_case{"X (true U (false R p))", "X F G p"},
-            rewrite_case{"(true U p) => (q W false)", "F p => G q"},
+            rewrite_case{"true U p", "Fp"},
+            rewrite_case{"false R p", "Gp"},
+            rewrite_case{"p W false", "Gp"},
+            rewrite_case{"p M true", "Fp"},
+            rewrite_case{"p U true", "p U 1"},
+            rewrite_case{"false W p", "0 W p"},
+            rewrite_case{"true M p", "1 M p"},
+            rewrite_case{"X (true U (false R p))", "XFGp"},
+            rewrite_case{"(true U p) => (q W false)", "Fp => Gq"},
             rewrite_case{"(true U p) ^ q", "F p ^ q"}));
 
     TEST(simplify_f_g, operands_of_timed_nodes_are_rewritten)
