@@ -100,7 +100,9 @@ namespace vesk::test
     std::string
     state_to_string(const state* s) const override
     {
-      return "s" + std::to_string(number_of(s));
+      std::string res = "s";
+      res += std::to_string(number_of(s));
+      return res;
     }
 
     bdd

@@ -24,7 +24,7 @@ namespace
     // automaton takes them over.
     int placeholder;
     for (const char* name : {"c1", "c2", "c3"})
-      neg &= !test::acc_var(dict, name, &placeholder);
+      neg &= bdd_not(test::acc_var(dict, name, &placeholder));
     graph_automaton a(&dict, 0, {}, acc_minterms_from_neg(neg), neg);
     dict.claim_all_vars_of(&placeholder, &a);
     dict.release_all_vars_of(&placeholder);
@@ -56,7 +56,7 @@ namespace
     int placeholder;
     bdd x = test::prop_var(dict, "x", &placeholder);
     bdd y = test::prop_var(dict, "y", &placeholder);
-    graph_automaton a(&dict, 0, {{0, 1, x}, {0, 0, y}, {1, 1, !x}});
+    graph_automaton a(&dict, 0, {{0, 1, x}, {0, 0, y}, {1, 1, (!x)}});
     dict.claim_all_vars_of(&placeholder, &a);
     dict.release_all_vars_of(&placeholder);
 

@@ -128,12 +128,12 @@ namespace
     EXPECT_EQ(si->transition_acceptance(), bddfalse);
     si->to_next();
     EXPECT_EQ(si->destination(), a.intern_state(3));
-    EXPECT_EQ(si->transition_condition(), !va & vb);
+    EXPECT_EQ(si->transition_condition(), (!va) & vb);
     si->to_next();
     EXPECT_TRUE(si->done());
     delete si;
 
-    EXPECT_EQ(a.condition_union(i), va | (!va & vb));
+    EXPECT_EQ(a.condition_union(i), va | ((!va) & vb));
     EXPECT_EQ(a.condition_variables(i), va & vb);
     ltl::formula* fb = prop("b");
     EXPECT_TRUE(dict.holds_proposition_var(fb, &a));
@@ -152,13 +152,13 @@ namespace
     bdd f1 = var_of(dict.acc_map, "f1");
     bdd f2 = var_of(dict.acc_map, "f2");
 
-    EXPECT_EQ(t.acceptance_conditions, f1 & !f2);
-    EXPECT_EQ(u.acceptance_conditions, !f1 & f2);
-    EXPECT_EQ(a.all_acceptance_conditions(), (f1 & !f2) | (!f1 & f2));
-    EXPECT_EQ(a.negated_acceptance_conditions(), !f1 & !f2);
+    EXPECT_EQ(t.acceptance_conditions, f1 & (!f2));
+    EXPECT_EQ(u.acceptance_conditions, (!f1) & f2);
+    EXPECT_EQ(a.all_acceptance_conditions(), (f1 & (!f2)) | ((!f1) & f2));
+    EXPECT_EQ(a.negated_acceptance_conditions(), (!f1) & (!f2));
     EXPECT_EQ(a.number_of_acceptance_conditions(), 2u);
     EXPECT_TRUE(has_acc(a, "f1"));
-    EXPECT_EQ(a.acceptance_condition_of(prop("f2")), !f1 & f2);
+    EXPECT_EQ(a.acceptance_condition_of(prop("f2")), (!f1) & f2);
   }
 
   TEST(tgba_explicit, import_and_adopt_take_over_another_set)

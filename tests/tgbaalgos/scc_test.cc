@@ -29,8 +29,8 @@ namespace
     bdd f = test::acc_var(dict, "f", &owner);
     bdd g = test::acc_var(dict, "g", &owner);
     // Minterms of f and g over both.
-    bdd mf = f & !g;
-    bdd mg = !f & g;
+    bdd mf = f & (!g);
+    bdd mg = (!f) & g;
 
     void
     hand_over(const tgba* aut)
@@ -156,7 +156,7 @@ namespace
   {
     vars v;
     graph_automaton aut(&v.dict, 0, {{0, 0, v.a & v.b, v.mf}},
-                        v.mf | v.mg, !v.f & !v.g);
+                        v.mf | v.mg, (!v.f) & (!v.g));
     v.hand_over(&aut);
     scc_decomposition d(&aut);
     d.compute();
@@ -273,7 +273,7 @@ namespace
     graph_automaton aut(&v.dict, 0,
                         {{0, 0, bddtrue, all}, {0, 1}, {0, 2},
                          {1, 1, bddtrue, all}, {2, 2, bddtrue, all}},
-                        all, !v.f & !v.g);
+                        all, (!v.f) & (!v.g));
     v.hand_over(&aut);
     scc_summary s = summarize_sccs(&aut);
     EXPECT_EQ(s.scc_total, 3u);
@@ -314,7 +314,7 @@ namespace
     graph_automaton aut(&v.dict, 0,
                         {{0, 1, v.a}, {0, 2, v.b}, {2, 2, v.c, v.mf},
                          {2, 2, v.c, v.mg}},
-                        v.mf | v.mg, !v.f & !v.g);
+                        v.mf | v.mg, (!v.f) & (!v.g));
     v.hand_over(&aut);
     std::ostringstream os;
     write_scc_graph_dot(&aut, os, false);

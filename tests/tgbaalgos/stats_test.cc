@@ -19,6 +19,14 @@ using vesk::test::graph_edge;
 
 namespace
 {
+  std::string
+  numbered_prop_name(int i)
+  {
+    std::ostringstream os;
+    os << 'p' << i;
+    return os.str();
+  }
+
   // Propositions a and b, claimed for the automaton under test.
   struct props
   {
@@ -114,7 +122,7 @@ namespace
     props p;
     graph_automaton aut(&p.dict, 0,
                         {{0, 1, p.a}, {0, 2, bddtrue}, {1, 1, p.a},
-                         {1, 2, p.a & p.b}, {2, 2, p.a}, {2, 2, !p.a}});
+                         {1, 2, p.a & p.b}, {2, 2, p.a}, {2, 2, (!p.a)}});
     p.hand_over(&aut);
     EXPECT_EQ(count_nondeterministic_states(&aut, true), 2u);
     EXPECT_EQ(count_nondeterministic_states(&aut, false), 1u);
@@ -139,7 +147,7 @@ namespace
     int owner;
     std::vector<bdd> vars;
     for (int i = 0; i < 90; ++i)
-      vars.push_back(test::prop_var(dict, "p" + std::to_string(i), &owner));
+      vars.push_back(test::prop_var(dict, numbered_prop_name(i), &owner));
     for (sizes sz : {sizes{31, (std::uint64_t{1} << 31) + 1},
                      sizes{40, (std::uint64_t{1} << 40) + 1},
                      sizes{63, (std::uint64_t{1} << 63) + 1},
@@ -165,9 +173,9 @@ namespace
     bdd first = test::prop_var(dict, "q", &owner);
     bdd cube = bddtrue;
     for (int i = 0; i < 70; ++i)
-      cube &= test::prop_var(dict, "p" + std::to_string(i), &owner);
+      cube &= test::prop_var(dict, numbered_prop_name(i), &owner);
     // 2 transitions over q (2 assignments), then 70 new variables.
-    graph_automaton aut(&dict, 0, {{0, 0, first}, {0, 0, !first}, {0, 0, cube}});
+    graph_automaton aut(&dict, 0, {{0, 0, first}, {0, 0, (!first)}, {0, 0, cube}});
     dict.claim_all_vars_of(&owner, &aut);
     dict.release_all_vars_of(&owner);
     EXPECT_EQ(count_reachable_with_subtransitions(&aut).sub_transitions,
