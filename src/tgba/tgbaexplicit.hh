@@ -15,7 +15,6 @@
 #include <list>
 #include <map>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -198,17 +197,14 @@ namespace vesk
     State*
     intern_state(const label_t& l)
     {
-      auto i = label_map_.find(l);
-      if (i != label_map_.end())
-        return &i->second;
-      auto [j, inserted] = label_map_.emplace(
-        std::piecewise_construct, std::forward_as_tuple(l),
-        std::forward_as_tuple(l));
-      assert(inserted);
-      State* s = &j->second;
-      sl_.emplace(s, l);
-      if (!init_state_)
-        init_state_ = s;
+      auto [i, inserted] = label_map_.try_emplace(l, l);
+      State* s = &i->second;
+      if (inserted)
+        {
+          sl_.emplace(s, l);
+          if (!init_state_)
+            init_state_ = s;
+        }
       return s;
     }
 
@@ -288,9 +284,15 @@ namespace vesk
     void
     import_acceptance_conditions(const tgba* a)
     {
+      import_acceptance_conditions(a->negated_acceptance_conditions());
+    }
+
+    // The same from the other automaton's negated acceptance conditions.
+    void
+    import_acceptance_conditions(const bdd& n)
+    {
       assert(neg_acceptance_conditions_ == bddtrue);
       assert(all_acceptance_conditions_computed_ == false);
-      bdd n = a->negated_acceptance_conditions();
       dict_->claim_acceptance_vars_in(n, this);
       neg_acceptance_conditions_ = n;
     }
@@ -444,18 +446,6 @@ namespace vesk
       return res;
     }
 
-    const std::string
-    label_text_of(const state* s,
-                  std::string (*to_string_func)(const label_t&)) const
-    {
-      const State* se = dynamic_cast<const State*>(s);
-      assert(se);
-      auto i = sl_.find(se);
-      assert(i != sl_.end());
-      assert(to_string_func);
-      return to_string_func(i->second);
-    }
-
     // States never move while the automaton lives: transitions and
     // callers hold plain pointers to them.
     std::unordered_map<label_t, State, typename State::label_hash_t>
@@ -511,10 +501,10 @@ namespace vesk
     std::string
     state_to_string(const state* s) const override
     {
-      return this->label_text_of(s, to_string_func_);
+      const label_t& l = this->get_label(s);
+      assert(to_string_func_);
+      return to_string_func_(l);
     }
-
-    void set_to_string_func(to_string_func_t f) { to_string_func_ = f; }
 
   private:
     static std::string

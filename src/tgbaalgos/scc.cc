@@ -132,20 +132,24 @@ namespace vesk
     return n;
   }
 
-  bdd
-  scc_decomposition::update_reachable_propositions(unsigned state)
+  void
+  scc_decomposition::update_reachable_propositions()
   {
-    assert(scc_map_.size() > state);
-    component& c = scc_map_[state];
-    if (c.reachable_propositions != bddfalse)
-      return c.reachable_propositions;
-    // The records never move here (scc_map_ is not resized), so c stays
-    // valid across the recursion, which only touches other records.
-    c.reachable_propositions = c.propositions;
-    for (const auto& [k, cond] : c.successor_sccs)
-      c.reachable_propositions &=
-        update_reachable_propositions(k) & support_cube(cond);
-    return c.reachable_propositions;
+    // Successors of a component always have smaller numbers, and every
+    // component is reachable from the initial one: filling the records in
+    // increasing order gives each one its successors' results first, with
+    // no recursion as deep as the automaton.
+    for (unsigned state = 0; state < scc_map_.size(); ++state)
+      {
+        component& c = scc_map_[state];
+        c.reachable_propositions = c.propositions;
+        for (const auto& [k, cond] : c.successor_sccs)
+          {
+            assert(scc_map_.size() > k && k < state);
+            c.reachable_propositions &=
+              scc_map_[k].reachable_propositions & support_cube(cond);
+          }
+      }
   }
 
   void
@@ -265,6 +269,6 @@ namespace vesk
         r.useful_acceptance |= useful;
       }
 
-    update_reachable_propositions(initial_component());
+    update_reachable_propositions();
   }
 }

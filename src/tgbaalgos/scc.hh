@@ -96,7 +96,7 @@ namespace vesk
   private:
     const component& at(unsigned n) const;
     unsigned close_component();
-    bdd update_reachable_propositions(unsigned state);
+    void update_reachable_propositions();
 
     const tgba* automaton_;
     std::list<component> root_;

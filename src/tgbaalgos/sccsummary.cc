@@ -2,81 +2,89 @@
 
 #include "tgbaalgos/scc.hh"
 
-#include <map>
+#include <limits>
 #include <ostream>
+#include <vector>
 
 namespace vesk
 {
   namespace
   {
+    // Path counts grow exponentially with the depth of the SCC graph.  A
+    // count that wrapped around to 0 would mark a useful SCC as useless,
+    // so counts stick at the largest value instead.
+    unsigned
+    saturating_add(unsigned a, unsigned b)
+    {
+      constexpr unsigned max = std::numeric_limits<unsigned>::max();
+      return a > max - b ? max : a + b;
+    }
+
+    // Counts the paths of the SCC graph bottom-up: the successors of an
+    // SCC have smaller numbers, so each SCC finds their counts ready, and
+    // no recursion follows the depth of the automaton.
     class path_counter
     {
     public:
       path_counter(const scc_decomposition& d, scc_summary& res)
-        : d_(d), res_(res)
+        : accepting_(d.component_count()), dead_(d.component_count())
       {
-      }
-
-      // Whether an accepting SCC is reachable from n (n included).
-      bool
-      count(unsigned n)
-      {
-        auto known = accepting_.find(n);
-        if (known != accepting_.end())
-          return known->second != 0;
-        bool acc = d_.is_accepting_component(n);
-        const scc_decomposition::successor_map& succ = d_.successors_of(n);
-        if (succ.empty())
+        for (unsigned n = 0; n < d.component_count(); ++n)
           {
+            bool acc = d.is_accepting_component(n);
+            const scc_decomposition::successor_map& succ = d.successors_of(n);
+            if (succ.empty())
+              {
+                if (acc)
+                  {
+                    ++res.accepting_sccs;
+                    accepting_[n] = 1;
+                    dead_[n] = 0;
+                  }
+                else
+                  {
+                    ++res.dead_sccs;
+                    accepting_[n] = 0;
+                    dead_[n] = 1;
+                  }
+                continue;
+              }
+            unsigned p = 0;
+            unsigned q = 0;
+            for (const auto& [k, cond] : succ)
+              {
+                p = saturating_add(p, accepting_[k]);
+                q = saturating_add(q, dead_[k]);
+              }
+            // An accepting SCC is reachable from a successor exactly when
+            // that successor counts an accepting path.
+            bool r = p != 0;
             if (acc)
               {
-                ++res_.accepting_sccs;
-                accepting_[n] = 1;
-                dead_[n] = 0;
-                return true;
+                ++res.accepting_sccs;
+                accepting_[n] = p ? p : 1;
+                dead_[n] = q;
               }
-            ++res_.dead_sccs;
-            accepting_[n] = 0;
-            dead_[n] = 1;
-            return false;
+            else if (!r)
+              {
+                ++res.dead_sccs;
+                accepting_[n] = p;
+                dead_[n] = q ? q : 1;
+              }
+            else
+              {
+                accepting_[n] = p;
+                dead_[n] = q;
+              }
           }
-        bool r = false;
-        unsigned p = 0;
-        unsigned q = 0;
-        for (const auto& [k, cond] : succ)
-          {
-            r |= count(k);
-            p += accepting_[k];
-            q += dead_[k];
-          }
-        if (acc)
-          {
-            ++res_.accepting_sccs;
-            accepting_[n] = p ? p : 1;
-            dead_[n] = q;
-          }
-        else if (!r)
-          {
-            ++res_.dead_sccs;
-            accepting_[n] = p;
-            dead_[n] = q ? q : 1;
-          }
-        else
-          {
-            accepting_[n] = p;
-            dead_[n] = q;
-          }
-        return acc || r;
       }
 
-      unsigned accepting_paths(unsigned n) { return accepting_[n]; }
-      unsigned dead_paths(unsigned n) { return dead_[n]; }
+      unsigned accepting_paths(unsigned n) const { return accepting_[n]; }
+      unsigned dead_paths(unsigned n) const { return dead_[n]; }
 
     private:
-      const scc_decomposition& d_;
-      scc_summary& res_;
-      std::map<unsigned, unsigned> accepting_;
-      std::map<unsigned, unsigned> dead_;
+      std::vector<unsigned> accepting_;
+      std::vector<unsigned> dead_;
     };
   }
 
@@ -89,7 +97,6 @@ namespace vesk
     res.useful_acceptance = bddfalse;
     path_counter pc(d, res);
     unsigned init = d.initial_component();
-    pc.count(init);
     res.accepting_paths = pc.accepting_paths(init);
     res.dead_paths = pc.dead_paths(init);
     res.useless_sccs.assign(res.scc_total, false);

@@ -17,6 +17,7 @@ namespace vesk
     unsigned accepting_sccs = 0;
     // Not accepting, and no accepting SCC reachable from them.
     unsigned dead_sccs = 0;
+    // Path counts stop at the largest unsigned value.
     unsigned accepting_paths = 0;
     unsigned dead_paths = 0;
     unsigned self_loops = 0;

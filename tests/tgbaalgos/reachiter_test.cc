@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,9 @@ namespace
     void
     on_state(const state* s, int n, tgba_succ_iterator*) override
     {
-      log.push_back("S" + std::to_string(graph_automaton::number_of(s)) + "="
-                    + std::to_string(n));
+      std::ostringstream os;
+      os << 'S' << graph_automaton::number_of(s) << '=' << n;
+      log.push_back(os.str());
     }
 
     void
@@ -51,7 +53,9 @@ namespace
       EXPECT_EQ(d->compare(out), 0);
       d->release();
       (void) in;
-      log.push_back("T" + std::to_string(in_n) + "->" + std::to_string(out_n));
+      std::ostringstream os;
+      os << 'T' << in_n << "->" << out_n;
+      log.push_back(os.str());
       on_transition_extra(in_n, out_n);
     }
 

@@ -1,5 +1,6 @@
 #include "support/automata.hh"
 #include "tgba/bddprint.hh"
+#include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/scc.hh"
 #include "tgbaalgos/sccdot.hh"
 #include "tgbaalgos/sccsummary.hh"
@@ -306,6 +307,48 @@ namespace
     EXPECT_FALSE(s.useless_sccs[n[1]]);
     EXPECT_TRUE(s.useless_sccs[n[2]]);
     EXPECT_TRUE(s.useless_sccs[n[3]]);
+  }
+
+  // 32 diamonds in a row give 2^32 paths to the accepting end: a count
+  // that wrapped to 0 would call every SCC useless.
+  TEST(scc_summary, path_counts_saturate)
+  {
+    bdd_dict dict;
+    std::vector<graph_edge> edges;
+    const int diamonds = 32;
+    for (int i = 0; i < diamonds; ++i)
+      {
+        int top = 3 * i;
+        edges.push_back({top, top + 1});
+        edges.push_back({top, top + 2});
+        edges.push_back({top + 1, top + 3});
+        edges.push_back({top + 2, top + 3});
+      }
+    edges.push_back({3 * diamonds, 3 * diamonds});
+    graph_automaton aut(&dict, 0, edges);
+    scc_summary s = summarize_sccs(&aut);
+    EXPECT_EQ(s.scc_total, 3u * diamonds + 1);
+    EXPECT_EQ(s.accepting_sccs, 1u);
+    EXPECT_EQ(s.accepting_paths, 4294967295u);
+    EXPECT_EQ(s.useless_sccs, std::vector<bool>(s.scc_total, false));
+  }
+
+  // One trivial SCC per state: nothing may recurse as deep as the chain.
+  TEST(scc_summary, deep_chains_need_no_deep_recursion)
+  {
+    bdd_dict dict;
+    tgba_explicit_number aut(&dict);
+    const int length = 300000;
+    for (int i = 0; i < length; ++i)
+      aut.append_transition(i, i + 1);
+    aut.append_transition(length, length);
+    scc_decomposition d(&aut);
+    d.compute();
+    EXPECT_EQ(d.component_count(), unsigned(length + 1));
+    EXPECT_EQ(d.reachable_propositions_of(d.initial_component()), bddtrue);
+    scc_summary s = build_scc_summary(d);
+    EXPECT_EQ(s.accepting_paths, 1u);
+    EXPECT_EQ(s.accepting_sccs, 1u);
   }
 
   TEST(scc_dot, plain_drawing_walks_the_graph_breadth_first)
