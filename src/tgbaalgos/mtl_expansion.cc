@@ -186,7 +186,6 @@ namespace vesk
   {
     bdd b = states_->translation_of(dest);
     const formula* rep = states_->representative_of(b);
-    assert(rep);
     rep->share();
     dest->release();
     return rep;
@@ -243,9 +242,11 @@ namespace vesk
           }
         else
           {
+            bool fair_loop_approx = fair_loop_approx_;
             assert(i->second.size() == 1);
             auto j = i->second.begin();
-            assert(fair_loop_approx_ || j->first == bddtrue);
+            assert(fair_loop_approx || j->first == bddtrue);
+            (void) fair_loop_approx;
             cond_true = j->second;
           }
         if (!states_made_.count(tt))

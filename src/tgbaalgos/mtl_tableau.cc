@@ -653,8 +653,7 @@ namespace vesk
   state_translator::representative_of(const bdd& b) const
   {
     auto i = b2f_.find(b);
-    if (i == b2f_.end())
-      return nullptr;
+    assert(i != b2f_.end());
     return i->second;
   }
 

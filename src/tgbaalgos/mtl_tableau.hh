@@ -154,7 +154,8 @@ namespace vesk
     ~state_translator();
 
     bdd translation_of(const ltl::formula* f, bool* is_new = nullptr);
-    // The first formula whose translation was b (not shared), or null.
+    // The first formula whose translation was b (not shared); b must be
+    // the translation of some formula.
     const ltl::formula* representative_of(const bdd& b) const;
 
     bdd all_promises;

@@ -358,6 +358,8 @@ namespace vesk
       EXPECT_EQ(st.translation_of(k.get()), rh);
       EXPECT_EQ(st.representative_of(rh), h.get());
       EXPECT_EQ(st.representative_of(bddtrue), ltl::constant::true_node());
+      EXPECT_DEATH(st.representative_of(prop("a") & !prop("b")),
+                   "i != b2f_.end\\(\\)");
     }
 
     TEST_F(tableau_test, fair_loop_approximation)
@@ -570,11 +572,3 @@ namespace vesk
   }
 }
 
-// BuDDy's bdd_support drops its scratch buffer whenever the number of
-// variables has grown since the previous call; the translators grow it all
-// the time.  That buffer is the package's, not ours.
-extern "C" const char*
-__lsan_default_suppressions()
-{
-  return "leak:bdd_support\n";
-}
