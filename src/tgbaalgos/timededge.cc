@@ -1,0 +1,186 @@
+#include "tgbaalgos/timededge.hh"
+
+#include "ltlast/atomic_clock_constraint.hh"
+#include "ltlast/clock_reset.hh"
+#include "misc/bddop.hh"
+#include "tgba/bdddict.hh"
+#include "tgba/bddprint.hh"
+#include "tgba/succiter.hh"
+#include "tgba/tgba.hh"
+#include "tgba/tgbatba.hh"
+
+#include <cassert>
+
+namespace vesk
+{
+  namespace
+  {
+    const ltl::formula*
+    formula_of_var(const bdd_dict* d, int var)
+    {
+      auto isi = d->var_formula_map.find(var);
+      assert(isi != d->var_formula_map.end());
+      return isi->second;
+    }
+  }
+
+  std::string
+  clock_guard_text(bdd b, const bdd_dict* d)
+  {
+    if (b == bddfalse)
+      return "0";
+    if (b == bddtrue)
+      return "1";
+    std::string res;
+    while (b != bddtrue)
+      {
+        assert(b != bddfalse);
+        auto* cc = dynamic_cast<const ltl::atomic_clock_constraint*>(
+          formula_of_var(d, bdd_var(b)));
+        assert(cc);
+        if (!res.empty())
+          res += " && ";
+        if (bdd_high(b) == bddfalse)
+          {
+            res += cc->negated_text();
+            b = bdd_low(b);
+          }
+        else
+          {
+            assert(bdd_low(b) == bddfalse);
+            res += cc->constraint_text();
+            b = bdd_high(b);
+          }
+      }
+    return res;
+  }
+
+  std::string
+  clock_reset_text(bdd b, const bdd_dict* d)
+  {
+    if (b == bddfalse)
+      return "0";
+    if (b == bddtrue)
+      return "1";
+    std::string res;
+    while (b != bddtrue)
+      {
+        assert(b != bddfalse);
+        auto* r = dynamic_cast<const ltl::clock_reset*>(
+          formula_of_var(d, bdd_var(b)));
+        assert(bdd_low(b) == bddfalse);
+        assert(r);
+        if (!res.empty())
+          res += " , ";
+        res += r->clock_label();
+        res += "=0";
+        b = bdd_high(b);
+      }
+    return res;
+  }
+
+  timed_edge_rule::timed_edge_rule(
+    const bdd_dict* d, const std::map<std::string, bool>& controllable_events)
+    : dict_(d), controllable_events_(controllable_events)
+  {
+    // var_set is a cube of positive literals: its high branches list the
+    // events in variable order, the order of every edge list.
+    for (bdd c = d->var_set; c != bddtrue && c != bddfalse; c = bdd_high(c))
+      {
+        bdd x = bdd_ithvar(bdd_var(c));
+        events_.emplace_back(x, format_bdd_as_formula(d, x));
+      }
+  }
+
+  bool
+  timed_edge_rule::controllable(const std::string& event) const
+  {
+    auto i = controllable_events_.find(event);
+    return i == controllable_events_.end() || i->second;
+  }
+
+  bdd
+  timed_edge_rule::guard_variables(const bdd& g) const
+  {
+    return bdd_exist_outside(bdd_support(g), dict_->cc_var_set);
+  }
+
+  template <class F>
+  void
+  timed_edge_rule::for_each_minterm(bdd g, const bdd& gv, F f) const
+  {
+    while (g != bddfalse)
+      {
+        bdd k = bdd_satoneset(g, gv, bddtrue);
+        f(k);
+        g &= !k;
+      }
+  }
+
+  void
+  timed_edge_rule::expand_transition(int source, int target, const bdd& cond,
+                                     std::vector<timed_edge>& out) const
+  {
+    const bdd& events = dict_->var_set;
+    for (const auto& [x, text] : events_)
+      {
+        bdd part = bdd_exist(cond & x, events);
+        bdd guard = bdd_exist_outside(part, dict_->cc_var_set);
+        if (guard == bddfalse)
+          continue;
+        bool ctrl = controllable(text);
+        bdd gv = guard_variables(guard);
+        for_each_minterm(guard, gv, [&](const bdd& k) {
+          bdd resets = bdd_exist(part & k, gv);
+          out.push_back({source, target, text, clock_guard_text(k, dict_),
+                         clock_reset_text(resets, dict_), ctrl});
+        });
+      }
+  }
+
+  bool
+  timed_edge_rule::complete_state(int n, tgba_succ_iterator* si,
+                                  std::vector<timed_edge>& out) const
+  {
+    if (events_.empty())
+      return false;
+    const bdd& events = dict_->var_set;
+    bdd letters = events & dict_->cc_var_set;
+    bdd covered = bddfalse;
+    for (si->to_first(); !si->done(); si->to_next())
+      covered |= bdd_exist_outside(si->transition_condition(), letters);
+    bool needed = false;
+    for (const auto& [x, text] : events_)
+      {
+        bdd missing = !bdd_exist(covered & x, events);
+        if (missing == bddfalse)
+          continue;
+        needed = true;
+        bool ctrl = controllable(text);
+        if (missing == bddtrue)
+          {
+            out.push_back({n, 0, text, "1", "", ctrl});
+            continue;
+          }
+        for_each_minterm(missing, guard_variables(missing),
+                         [&](const bdd& k) {
+          out.push_back({n, 0, text, clock_guard_text(k, dict_), "", ctrl});
+        });
+      }
+    return needed;
+  }
+
+  bool
+  timed_state_accepting(const tgba* a, const tgba_sba_proxy* proxy,
+                        bool mark_accepting, const state* s,
+                        tgba_succ_iterator* si)
+  {
+    if (!mark_accepting)
+      return false;
+    if (proxy)
+      return proxy->is_accepting_state(s);
+    si->to_first();
+    return !si->done()
+      && si->transition_acceptance() == a->all_acceptance_conditions();
+  }
+}
