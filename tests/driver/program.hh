@@ -9,10 +9,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,19 @@ namespace vesk::test
     return r;
   }
 
+  // "<digits>.<two digits> s", the processor time printed last.
+  inline bool
+  is_elapsed_line(const std::string& line)
+  {
+    if (line.size() < 6 || !line.ends_with(" s"))
+      return false;
+    std::string::size_type dot = line.size() - 5;
+    for (std::string::size_type i = 0; i < line.size() - 2; ++i)
+      if (i == dot ? line[i] != '.' : !std::isdigit((unsigned char) line[i]))
+        return false;
+    return true;
+  }
+
   // Standard output with what varies from run to run masked: the version
   // in the start-up notice, the ticks of the timer table and the elapsed
   // seconds.
@@ -96,12 +110,26 @@ namespace vesk::test
     for (auto p = s.find(version); p != std::string::npos;
          p = s.find(version, p))
       s.replace(p, version.size(), "@VERSION@");
-    static const std::regex timer_row("^( +(construction|TOTAL))[ +]\\|.*$",
-                                      std::regex::multiline);
-    static const std::regex elapsed("^[0-9]+\\.[0-9][0-9] s$",
-                                    std::regex::multiline);
-    s = std::regex_replace(s, timer_row, "$1 | <ticks>");
-    s = std::regex_replace(s, elapsed, "<seconds> s");
+    // Line by line: the timer rows keep their names, the elapsed line keeps
+    // its unit.
+    std::istringstream in(s);
+    std::string masked;
+    for (std::string line; std::getline(in, line);)
+      {
+        std::string::size_type name = line.find_first_not_of(' ');
+        std::string::size_type end = line.find_first_of(" +", name);
+        std::string word = name == std::string::npos || name == 0
+          ? std::string() : line.substr(name, end - name);
+        if ((word == "construction" || word == "TOTAL") && end < line.size()
+            && line.find('|', end) == end + 1)
+          line = line.substr(0, end) + " | <ticks>";
+        else if (is_elapsed_line(line))
+          line = "<seconds> s";
+        masked += line;
+        if (!in.eof())
+          masked += '\n';
+      }
+    s = masked;
     return s;
   }
 

@@ -113,7 +113,7 @@ namespace vesk
       EXPECT_EQ(w.edges[0].cond, lit("b"));
       EXPECT_EQ(w.edges[0].acc, all);
       EXPECT_EQ(w.index_of(w.edges[1].dest), 0u);
-      EXPECT_EQ(w.edges[1].cond, lit("a") & !lit("b"));
+      EXPECT_EQ(w.edges[1].cond, lit("a") & (!lit("b")));
       EXPECT_EQ(w.edges[1].acc, bddfalse);
       EXPECT_EQ(w.edges[2].cond, bddtrue);
       EXPECT_EQ(w.edges[2].acc, all);
@@ -136,8 +136,10 @@ namespace vesk
             }
           // Waiting for a leaves a's promise pending, not b's when b holds.
           if ((e.cond & lit("a")) == bddfalse
-              && (e.cond & !lit("b")) == bddfalse)
-            EXPECT_EQ(e.acc, acc(a, "b"));
+              && (e.cond & (!lit("b"))) == bddfalse)
+            {
+              EXPECT_EQ(e.acc, acc(a, "b"));
+            }
         }
       EXPECT_GT(t, 0u);
     }
@@ -212,8 +214,8 @@ namespace vesk
       o.unobservable = &unobs;
       o.observable = own.get();
       tgba_explicit_formula* a = translate(f.get(), o);
-      bdd only_a = lit("a") & !lit("u");
-      bdd only_u = !lit("a") & lit("u");
+      bdd only_a = lit("a") & (!lit("u"));
+      bdd only_u = (!lit("a")) & lit("u");
       bdd all = a->all_acceptance_conditions();
       EXPECT_NE(all, bddfalse);
       test::automaton_walk w = test::walk(a);
@@ -256,9 +258,9 @@ namespace vesk
       ASSERT_EQ(w.states.size(), 2u);
       ASSERT_EQ(w.edges.size(), 2u);
       EXPECT_EQ(a->state_to_string(w.edges[0].dest), "1");
-      bdd one_event = (lit("a") & !lit("b") & !lit("u"))
-        | (!lit("a") & lit("b") & !lit("u"))
-        | (!lit("a") & !lit("b") & lit("u"));
+      bdd one_event = (lit("a") & (!lit("b")) & (!lit("u")))
+        | ((!lit("a")) & lit("b") & (!lit("u")))
+        | ((!lit("a")) & (!lit("b")) & lit("u"));
       EXPECT_EQ(w.edges[0].cond, one_event);
       EXPECT_EQ(w.edges[0].acc, a->all_acceptance_conditions());
     }
@@ -299,12 +301,12 @@ namespace vesk
           if (s == 0)
             {
               ++entries;
-              EXPECT_EQ(e.cond, lit("a") & !lit("b") & r);
+              EXPECT_EQ(e.cond, lit("a") & (!lit("b")) & r);
             }
           else
             {
               ++continuations;
-              EXPECT_EQ(e.cond, lit("a") & !lit("b") & cc);
+              EXPECT_EQ(e.cond, lit("a") & (!lit("b")) & cc);
             }
         }
       EXPECT_EQ(entries, 1);
