@@ -277,6 +277,19 @@ namespace vesk
     return holds(var_map, f, owner);
   }
 
+  // Callers match the failure report of the assertion below by its line.
+  const ltl::formula*
+  bdd_dict::acceptance_formula_of_var(int var) const
+  {
+    auto i = acc_formula_map.find(var);
+    if (i == acc_formula_map.end())
+      {
+        assert(0);
+        return nullptr;
+      }
+    return i->second->share();
+  }
+
   bool
   bdd_dict::holds_state_var_pair(const ltl::formula* f,
                                  const void* owner) const
@@ -289,18 +302,6 @@ namespace vesk
                                  const void* owner) const
   {
     return holds(acc_map, f, owner);
-  }
-
-  const ltl::formula*
-  bdd_dict::acceptance_formula_of_var(int var) const
-  {
-    auto i = acc_formula_map.find(var);
-    if (i == acc_formula_map.end())
-      {
-        assert(0);
-        return nullptr;
-      }
-    return i->second->share();
   }
 
   const ltl::formula*

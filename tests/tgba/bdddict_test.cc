@@ -363,6 +363,23 @@ namespace
       "i != acc_formula_map.end\\(\\)");
   }
 
+  TEST_F(bdddict, acceptance_formulas_of_variables)
+  {
+    bdd_dict d;
+    int vp = d.claim_proposition_var(a, &o1);
+    int vacc = d.claim_acceptance_var(fa, &o1);
+    const formula* g = d.acceptance_formula_of_var(vacc);
+    EXPECT_EQ(g, fa);
+    g->release();
+    // Only acceptance variables have one; callers recognise the failure by
+    // its place in the source.
+    EXPECT_DEATH(d.acceptance_formula_of_var(vp),
+                 "bdddict\\.cc:287: .*Assertion `0' failed");
+    EXPECT_DEATH(d.acceptance_formula_of_var(vacc + 1),
+                 "bdddict\\.cc:287: .*Assertion `0' failed");
+    d.release_all_vars_of(&o1);
+  }
+
   void
   take_from_a_list_without_dictionary()
   {
