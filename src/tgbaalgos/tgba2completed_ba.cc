@@ -43,10 +43,11 @@ namespace vesk
 
   namespace
   {
-    class completed_ba_bfs final : public tgba_reachable_iterator_breadth_first
+    class tgba2completed_ba_bfs final
+      : public tgba_reachable_iterator_breadth_first
     {
     public:
-      completed_ba_bfs(std::ostream& os,
+      tgba2completed_ba_bfs(std::ostream& os,
                        const std::map<std::string, bool>& controllable_events,
                        const tgba* a, bool mark_accepting)
         : tgba_reachable_iterator_breadth_first(a), os_(os),
@@ -129,7 +130,7 @@ namespace vesk
     if (!dd)
       dd = tgba2completed_ba_decorator::shared_instance();
     (void)dd;
-    completed_ba_bfs b(os, controllable_events, a, mark_accepting);
+    tgba2completed_ba_bfs b(os, controllable_events, a, mark_accepting);
     b.traverse();
     return os;
   }

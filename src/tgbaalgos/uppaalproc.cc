@@ -19,10 +19,10 @@ namespace vesk
   {
     const char query_file_name[] = "mtlsynthesis.q";
 
-    class uppaal_bfs final : public tgba_reachable_iterator_breadth_first
+    class tgba2uppaal_bfs : public tgba_reachable_iterator_breadth_first
     {
     public:
-      uppaal_bfs(std::ostream& os,
+      tgba2uppaal_bfs(std::ostream& os,
                  const std::map<std::string, bool>& controllable_events,
                  const tgba* a, bool mark_accepting, bool with_sink,
                  std::string* query_file_error)
@@ -184,6 +184,20 @@ namespace vesk
       bool clocks_started_ = false;
       bool sink_needed_ = false;
     };
+
+    // The older twin: the same text without the sink and its sentence.
+    class tgba2uppaalxml_bfs final : public tgba2uppaal_bfs
+    {
+    public:
+      tgba2uppaalxml_bfs(std::ostream& os,
+                         const std::map<std::string, bool>& controllable_events,
+                         const tgba* a, bool mark_accepting,
+                         std::string* query_file_error)
+        : tgba2uppaal_bfs(os, controllable_events, a, mark_accepting, false,
+                          query_file_error)
+      {
+      }
+    };
   }
 
   std::ostream&
@@ -192,9 +206,18 @@ namespace vesk
                        const tgba* a, bool mark_accepting, bool with_sink,
                        std::string* query_file_error)
   {
-    uppaal_bfs b(os, controllable_events, a, mark_accepting, with_sink,
-                 query_file_error);
-    b.traverse();
+    if (with_sink)
+      {
+        tgba2uppaal_bfs b(os, controllable_events, a, mark_accepting, true,
+                          query_file_error);
+        b.traverse();
+      }
+    else
+      {
+        tgba2uppaalxml_bfs b(os, controllable_events, a, mark_accepting,
+                             query_file_error);
+        b.traverse();
+      }
     return os;
   }
 }
