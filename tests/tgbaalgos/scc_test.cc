@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -387,6 +388,54 @@ namespace
     EXPECT_NE(text.find("\\nconds=[a, !a, b]\\n AP=[a]\\n APrec=[a]\\n useful=["),
               std::string::npos)
       << text;
+  }
+
+  // Random graphs against the transitive closure: the components are
+  // exactly the reachable states that reach each other, arcs between
+  // components go to smaller numbers, the initial component is the last
+  // one, and every self-loop of a reachable state is counted.
+  TEST(scc_decomposition, components_match_mutual_reachability)
+  {
+    std::mt19937 gen(3);
+    bdd_dict dict;
+    for (int round = 0; round < 300; ++round)
+      {
+        int n = 1 + gen() % 8;
+        std::vector<graph_edge> edges;
+        for (int i = gen() % 14; i > 0; --i)
+          edges.push_back({int(gen() % n), int(gen() % n)});
+        std::vector<std::vector<bool>> r(n, std::vector<bool>(n, false));
+        for (int i = 0; i < n; ++i)
+          r[i][i] = true;
+        for (const graph_edge& e : edges)
+          r[e.src][e.dst] = true;
+        for (int k = 0; k < n; ++k)
+          for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+              if (r[i][k] && r[k][j])
+                r[i][j] = true;
+        unsigned loops = 0;
+        for (const graph_edge& e : edges)
+          loops += e.src == e.dst && r[0][e.src];
+
+        graph_automaton aut(&dict, 0, edges);
+        {
+          scc_decomposition d(&aut);
+          d.compute();
+          std::map<int, unsigned> num = numbers(d);
+          for (int i = 0; i < n; ++i)
+            ASSERT_EQ(num.count(i) == 1, r[0][i]) << round;
+          for (auto [i, ni] : num)
+            for (auto [j, nj] : num)
+              ASSERT_EQ(ni == nj, r[i][j] && r[j][i]) << round;
+          for (unsigned c = 0; c < d.component_count(); ++c)
+            for (const auto& [k, cond] : d.successors_of(c))
+              ASSERT_LT(k, c) << round;
+          ASSERT_EQ(d.initial_component(), d.component_count() - 1);
+          ASSERT_EQ(d.self_loop_count(), loops) << round;
+        }
+        ASSERT_EQ(aut.live(), 0) << round;
+      }
   }
 
   TEST(scc_decomposition_death, bounds_and_unknown_states)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,67 @@ namespace
     dict.release_all_vars_of(&owner);
     EXPECT_EQ(count_reachable_with_subtransitions(&aut).sub_transitions,
               std::numeric_limits<std::uint64_t>::max());
+  }
+
+  // The count works on the graph of each condition; on random conditions
+  // it must agree with enumerating the satisfying assignments one by one
+  // over the variables met so far, rescaling when new ones appear.
+  TEST(stats, sub_transitions_agree_with_enumerating_assignments)
+  {
+    bdd_dict dict;
+    int owner;
+    std::vector<bdd> vars;
+    for (int i = 0; i < 8; ++i)
+      vars.push_back(test::prop_var(dict, numbered_prop_name(i), &owner));
+    std::mt19937 gen(7);
+    for (int round = 0; round < 200; ++round)
+      {
+        std::vector<graph_edge> edges;
+        for (int t = 1 + gen() % 5; t > 0; --t)
+          {
+            bdd c = bddfalse;
+            for (int k = gen() % 4; k > 0; --k)
+              {
+                bdd cube = bddtrue;
+                for (const bdd& v : vars)
+                  switch (gen() % 6)
+                    {
+                    case 0: cube &= v; break;
+                    case 1: cube &= !v; break;
+                    default: break;
+                    }
+                c |= cube;
+              }
+            if (gen() % 7 == 0)
+              c = bddtrue;
+            edges.push_back({0, 0, c});
+          }
+
+        bdd seen = bddtrue;
+        std::uint64_t expected = 0;
+        for (const graph_edge& e : edges)
+          {
+            bdd c = e.cond;
+            if (c != bddtrue && c != bddfalse)
+              {
+                bdd fresh = bdd_exist(bdd_support(c), seen);
+                if (fresh != bddtrue)
+                  {
+                    seen &= fresh;
+                    for (bdd v = fresh; v != bddtrue; v = bdd_high(v))
+                      expected <<= 1;
+                  }
+              }
+            for (; c != bddfalse; ++expected)
+              c &= !bdd_satoneset(c, seen, bddtrue);
+          }
+
+        graph_automaton aut(&dict, 0, edges);
+        EXPECT_EQ(count_reachable_with_subtransitions(&aut).sub_transitions,
+                  expected)
+          << round;
+      }
+    dict.release_all_vars_of(&owner);
   }
 
   TEST(stats, number_of_states_of_explicit_and_other_automata)
