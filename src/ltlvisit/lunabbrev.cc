@@ -56,16 +56,23 @@ namespace vesk::ltl
   void
   unabbreviate_ltl_visitor::handle(unop* node)
   {
+    // The operand is rewritten before the constant is fetched: a constant
+    // takes its serial number when first asked for, and argument evaluation
+    // order is up to the compiler.
     switch (node->operation())
       {
       case unop::F:
-        result_ = binop::intern(binop::U, constant::true_node(),
-                                rewrite_subformula(node->operand()));
-        return;
+        {
+          formula* a = rewrite_subformula(node->operand());
+          result_ = binop::intern(binop::U, constant::true_node(), a);
+          return;
+        }
       case unop::G:
-        result_ = binop::intern(binop::R, constant::false_node(),
-                                rewrite_subformula(node->operand()));
-        return;
+        {
+          formula* a = rewrite_subformula(node->operand());
+          result_ = binop::intern(binop::R, constant::false_node(), a);
+          return;
+        }
       case unop::Not:
       case unop::X:
       case unop::Finish:

@@ -69,6 +69,11 @@ namespace vesk::ltl
             rewrite_case{"(p R q) & F p", "p M q"},
             rewrite_case{"F p & (p R q)", "p M q"},
             rewrite_case{"F p & (q W p)", "q U p"},
+            // Every match of a scan is merged, not only the first one.
+            rewrite_case{"G p | (p U q) | (p W r)", "(p W r) | (p W q)"},
+            rewrite_case{"F p & (p R q) & (r U p)", "(r U p) & (p M q)"},
+            rewrite_case{"(p U q) | (q R r) | G p | G r | (p U s)",
+                         "(q R r) | (p W (q | s))"},
             rewrite_case{"r | (p U q) | X s | F t", "r | (p U q) | Xs | Ft"},
             rewrite_case{"F a | b | F c", "b | F(a | c)"},
             rewrite_case{"p & true", "p & 1"},

@@ -111,6 +111,23 @@ namespace vesk::ltl
       EXPECT_TRUE(same_node(out.get(), want.get()));
     }
 
+    // Nothing in this process has asked for the constants yet, so each is
+    // made where the rewriting first needs it: after the operand it joins.
+    TEST(ltl_abbreviations, operand_is_rewritten_before_the_constant)
+    {
+      owned in = hold("F (a => b) & G (c ^ d)");
+      owned out(remove_ltl_abbreviations(in.get()));
+      auto* m = static_cast<multop*>(out.get());
+      ASSERT_EQ(m->operand_count(), 2u);
+      for (unsigned i = 0; i < 2; ++i)
+        {
+          auto* b = static_cast<const binop*>(m->operand(i));
+          EXPECT_LT(b->right_operand()->serial(),
+                    b->left_operand()->serial())
+            << b->debug_text();
+        }
+    }
+
     TEST(logic_abbreviations, simplify_into_f_g_undoes_ltl_abbreviations)
     {
       owned in = hold("G (p U F q) & X (F G r | (s W t))");
