@@ -154,10 +154,12 @@ namespace vesk
                 vars.inverted_reset_cube &= v;
                 a &= v;
               }
-            bdd label = ((e & bdd_exist_outside(r_sel, vars.direct_reset_cube))
-                         & bdd_exist(a, bdd_exist(r_sel,
-                                                  vars.direct_reset_cube)))
-              & p_sel;
+            // In named steps, left before right: node numbers order the
+            // keys of the successor map.
+            bdd label = e & bdd_exist_outside(r_sel, vars.direct_reset_cube);
+            label = label & bdd_exist(a, bdd_exist(r_sel,
+                                                   vars.direct_reset_cube));
+            label = label & p_sel;
 
             dest = run.reduce_destination(dest);
             if (!dest)

@@ -73,7 +73,10 @@ namespace vesk
   }
 
   // One event at a time: obs holds when exactly one observable event is
-  // true and no other, unobs likewise for the unobservable ones.
+  // true and no other, unobs likewise for the unobservable ones.  Here and
+  // below, BDD operations whose operands both build nodes are split into
+  // steps, left before right, since C++ leaves the operands' order open
+  // and node numbers order the label and key maps.
   void
   timed_expansion::encode_events(const formula* f,
                                  const proposition_set* unobservable_props,
@@ -90,13 +93,15 @@ namespace vesk
     for (const atomic_prop* p: events)
       {
         bdd v = bdd_ithvar(vars_->add_prop_var(p));
-        obs_ = (obs_ & !v) | (none & v);
+        bdd others = obs_ & !v;
+        obs_ = others | (none & v);
         none = none & !v;
       }
     for (const atomic_prop* p: *unobservable_props)
       {
         bdd v = bdd_ithvar(vars_->add_prop_var(p));
-        unobs_ = (unobs_ & !v) | (none & v);
+        bdd others = unobs_ & !v;
+        unobs_ = others | (none & v);
         obs_ = obs_ & !v;
         none = none & !v;
       }
@@ -130,7 +135,9 @@ namespace vesk
         // On an unobservable event the state may stay where it is, with
         // every promise pending.
         bdd stay = bdd_ithvar(vars_->next_var_of(now));
-        res = (res & obs_) | ((unobs_ & stay) & states_->all_promises);
+        bdd observed = res & obs_;
+        bdd loop = (unobs_ & stay) & states_->all_promises;
+        res = observed | loop;
       }
     return res;
   }
@@ -165,8 +172,8 @@ namespace vesk
         kept &= v;
       }
     bdd mentioned = bdd_exist_outside(label, vars_->inverted_reset_cube);
-    return bdd_exist(label, vars_->inverted_reset_cube)
-      & bdd_exist(kept, mentioned);
+    bdd rest = bdd_exist(label, vars_->inverted_reset_cube);
+    return rest & bdd_exist(kept, mentioned);
   }
 
   const formula*
@@ -276,7 +283,8 @@ namespace vesk
         {
           bdd resets = bdd_exist(key, vars_->promise_cube);
           bdd promises = bdd_exist_outside(key, vars_->promise_cube);
-          bdd c = (cond & resets) & !cond_true;
+          bdd c = cond & resets;
+          c = c & !cond_true;
           if (c == bddfalse)
             continue;
           make_edges(now, dest, c, &promises);

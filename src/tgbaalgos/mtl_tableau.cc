@@ -314,7 +314,9 @@ namespace vesk
       case binop::R:
         {
           bdd n = next(node);
-          res_ = (r1 & r2) | (r2 & n);
+          bdd now = r1 & r2;
+          bdd later = r2 & n;
+          res_ = now | later;
           return;
         }
       case binop::W:
@@ -328,7 +330,9 @@ namespace vesk
           // The promise of M is that of its left operand.
           bdd p = promise(node->left_operand());
           bdd n = next(node);
-          res_ = (r1 & r2) | ((p & r2) & n);
+          bdd now = r1 & r2;
+          bdd later = (p & r2) & n;
+          res_ = now | later;
           return;
         }
       }
@@ -361,7 +365,10 @@ namespace vesk
 
   // The first step (entering f) and the continuation (f entered earlier,
   // still running on its clock) of a timed operator; timed is the timed
-  // next of f.  The order of registration numbers the variables.
+  // next of f.  The order of registration numbers the variables.  The
+  // operands of a BDD operator are not evaluated in a fixed order, so
+  // where both sides build nodes they are built in named steps, left
+  // before right: node numbers order the label and key maps.
   bdd
   ltl_trad_visitor::timed_rule(const tbinop* f, const formula* timed,
                                bool first_step)
@@ -432,9 +439,17 @@ namespace vesk
         {
           bdd xu = until_next(binop::U);
           bdd pb = promise(b);
+          bdd left;
           if (first_step)
-            return ((r1 & R) & (xt | (xc & xu))) & (r2 | pb);
-          return (r1 & (xt | (xc & xu))) & (r2 | pb);
+            {
+              left = r1 & R;
+              bdd go_on = xt | (xc & xu);
+              left = left & go_on;
+            }
+          else
+            left = r1 & (xt | (xc & xu));
+          bdd right = r2 | pb;
+          return left & right;
         }
       case tbinop::TR_LEQ:
       case tbinop::TR_LT:
@@ -455,7 +470,9 @@ namespace vesk
           bdd xb = next(b);
           if (first_step)
             return xc & (xb | xt);
-          return ((r1 & R) & xc) & (xb | xt);
+          bdd left = (r1 & R) & xc;
+          bdd right = xb | xt;
+          return left & right;
         }
       case tbinop::TSU_GEQ:
       case tbinop::TSU_GT:
@@ -464,8 +481,18 @@ namespace vesk
           bdd pb = promise(b);
           bdd xa = next(a);
           if (first_step)
-            return (R & (r2 | pb)) & (((xnc & xa) & xt) | (xc & xu));
-          return (((xnc & xa) & xt) | (xc & xu)) & (r2 | pb);
+            {
+              bdd left = R & (r2 | pb);
+              bdd stay = (xnc & xa) & xt;
+              bdd go_on = xc & xu;
+              bdd right = stay | go_on;
+              return left & right;
+            }
+          bdd stay = (xnc & xa) & xt;
+          bdd go_on = xc & xu;
+          bdd left = stay | go_on;
+          bdd right = r2 | pb;
+          return left & right;
         }
       case tbinop::TSR_LEQ:
       case tbinop::TSR_LT:
@@ -480,9 +507,12 @@ namespace vesk
         {
           bdd xr = until_next(binop::R);
           bdd xa = next(a);
+          bdd stay = xnc & (xa | xt);
+          bdd go_on = xc & xr;
+          bdd either = stay | go_on;
           if (first_step)
-            return (xnc & (xa | xt)) | (xc & xr);
-          return R & ((xnc & (xa | xt)) | (xc & xr));
+            return either;
+          return R & either;
         }
       }
     assert(0);

@@ -341,6 +341,94 @@ namespace vesk
       EXPECT_EQ(vars->direct_reset_cube, bdd_ithvar(vr));
     }
 
+    // BDD nodes are numbered in creation order, and those numbers order the
+    // label and key maps: a rule builds the terms of a disjunction or
+    // conjunction left before right.  Each row names two terms of a rule
+    // that the rule itself creates; the left one must be the older node.
+    TEST_F(tableau_test, rules_build_their_terms_left_to_right)
+    {
+      using ltl::tbinop;
+      struct literals
+      {
+        bdd a, b, R, xt, xc, xnc, xu, xr, xa, pa, pb, self;
+      };
+      // Each row has operands of its own, so that no node of an earlier
+      // row can stand for a term of a later one.
+      struct row
+      {
+        const char* a;
+        const char* b;
+        const char* untimed;   // the untimed operator, or null
+        tbinop::operation_kind op;
+        bdd (*left)(const literals&);
+        bdd (*right)(const literals&);
+      };
+      const row rows[] = {
+        {"a1", "b1", "R", tbinop::TU_LEQ,
+         [](const literals& l) { return l.a & l.b; },
+         [](const literals& l) { return l.b & l.self; }},
+        {"a2", "b2", "M", tbinop::TU_LEQ,
+         [](const literals& l) { return l.a & l.b; },
+         [](const literals& l) { return l.pa & l.b; }},
+        {"a3", "b3", nullptr, tbinop::TU_GEQ,
+         [](const literals& l) { return l.a & l.R; },
+         [](const literals& l) { return l.xc & l.xu; }},
+        {"a4", "b4", nullptr, tbinop::TSU_GEQ,
+         [](const literals& l) { return l.R & (l.b | l.pb); },
+         [](const literals& l) { return l.xnc & l.xa; }},
+        {"a5", "b5", nullptr, tbinop::TSR_GEQ,
+         [](const literals& l) { return l.xnc & (l.xa | l.xt); },
+         [](const literals& l) { return l.xc & l.xr; }},
+      };
+      for (const row& r: rows)
+        {
+          std::string a = r.a;
+          std::string b = r.b;
+          formula_holder f(r.untimed ? read(a + " " + r.untimed + " " + b)
+                           : timed(r.op, "x>=2", a, b));
+          translate(f.get());
+          literals l;
+          l.a = prop(a);
+          l.b = prop(b);
+          auto maybe_next = [&](const ltl::formula* g) {
+            auto i = vars->next_var_map.find(g);
+            return i == vars->next_var_map.end()
+              ? bddfalse : bdd_ithvar(i->second);
+          };
+          auto maybe_promise = [&](const std::string& text) {
+            formula_holder g(read(text));
+            auto i = dict.acc_map.find(g.get());
+            return i == dict.acc_map.end()
+              ? bddfalse : bdd_ithvar(i->second);
+          };
+          l.self = maybe_next(f.get());
+          l.pa = maybe_promise(a);
+          l.pb = maybe_promise(b);
+          std::string label = r.untimed ? r.untimed : "";
+          if (!r.untimed)
+            {
+              auto* t = static_cast<ltl::tbinop*>(f.get());
+              label = t->operation_label();
+              formula_holder reset(t->reset_formula());
+              l.R = bdd_ithvar(test::var_of(dict, reset.get()));
+              formula_holder c(t->constraint_formula());
+              formula_holder nc(ltl::unop::intern(ltl::unop::Not,
+                                                  c.get()->share()));
+              formula_holder tn(ltl::timed_next::intern(f.get()->share()));
+              formula_holder u(read(a + " U " + b));
+              formula_holder rl(read(a + " R " + b));
+              formula_holder fa(read(a));
+              l.xt = maybe_next(tn.get());
+              l.xc = maybe_next(c.get());
+              l.xnc = maybe_next(nc.get());
+              l.xu = maybe_next(u.get());
+              l.xr = maybe_next(rl.get());
+              l.xa = maybe_next(fa.get());
+            }
+          EXPECT_LT(r.left(l).id(), r.right(l).id()) << label;
+        }
+    }
+
     TEST_F(tableau_test, translation_of_caches_and_keeps_first_representative)
     {
       state_translator st(*vars, false, bddtrue);
