@@ -93,7 +93,7 @@ namespace vesk
       test::automaton_walk wu = test::walk(under);
       bool found = false;
       for (const test::edge& e: wu.edges)
-        if (e.cond == (!lit("a") & !lit("b")) && e.source == wu.states[0])
+        if (e.cond == ((!lit("a")) & (!lit("b"))) && e.source == wu.states[0])
           {
             found = true;
             // Both promises on the label: no condition after the complement.

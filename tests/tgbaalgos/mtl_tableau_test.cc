@@ -126,7 +126,7 @@ namespace vesk
            return bdd_apply(t.prop("a"), t.prop("b"), bddop_biimp);
          }},
         {"!a & (b | c)", [](tableau_test& t) {
-           return !t.prop("a") & (t.prop("b") | t.prop("c"));
+           return (!t.prop("a")) & (t.prop("b") | t.prop("c"));
          }},
       };
       for (const row& r: rows)
@@ -531,7 +531,7 @@ namespace vesk
       EXPECT_TRUE(aut.has_acceptance_condition(fa.get()));
       EXPECT_FALSE(aut.has_acceptance_condition(fb.get()));
       EXPECT_TRUE(aut.has_acceptance_condition(fc.get()));
-      EXPECT_EQ(t1.acceptance_conditions, (pa & !pc) | (!pa & pc));
+      EXPECT_EQ(t1.acceptance_conditions, (pa & (!pc)) | ((!pa) & pc));
       // An existing condition is only ORed in.
       vars->attach_promises(&aut, pa, t2);
       EXPECT_EQ(t2.acceptance_conditions, pa & !pc);
@@ -597,7 +597,9 @@ namespace vesk
           // entries bucket by bucket, each to the front of its new chain,
           // which reverses the relative order of those that meet again.
           if (i < 11)
-            EXPECT_TRUE(check()) << i;
+            {
+              EXPECT_TRUE(check()) << i;
+            }
         }
       for (ltl::formula* p: props)
         {
