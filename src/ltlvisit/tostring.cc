@@ -225,10 +225,9 @@ namespace vesk::ltl
   }
 
   void
-  to_string_visitor::handle(const multop* node)
+  to_string_visitor::print_joined(const multop* node, const char* separator)
   {
     bool top = top_level_;
-    const char* separator = node->operation() == multop::Or ? " | " : " & ";
     open_unless_top(top);
     unsigned n = node->operand_count();
     for (unsigned i = 0; i < n; ++i)
@@ -238,6 +237,12 @@ namespace vesk::ltl
         print_operand(node->operand(i));
       }
     close_unless_top(top);
+  }
+
+  void
+  to_string_visitor::handle(const multop* node)
+  {
+    print_joined(node, node->operation() == multop::Or ? " | " : " & ");
   }
 
   void
@@ -390,17 +395,7 @@ namespace vesk::ltl
   void
   to_spin_string_visitor::handle(const multop* node)
   {
-    bool top = top_level_;
-    const char* separator = node->operation() == multop::Or ? " || " : " && ";
-    open_unless_top(top);
-    unsigned n = node->operand_count();
-    for (unsigned i = 0; i < n; ++i)
-      {
-        if (i)
-          os_ << separator;
-        print_operand(node->operand(i));
-      }
-    close_unless_top(top);
+    print_joined(node, node->operation() == multop::Or ? " || " : " && ");
   }
 
   void

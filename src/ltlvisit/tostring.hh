@@ -34,6 +34,8 @@ namespace vesk::ltl
     void open_unless_top(bool top);
     void close_unless_top(bool top);
     void print_name(const std::string& name);
+    // The operands of an And or Or, joined by separator.
+    void print_joined(const multop* node, const char* separator);
 
     std::ostream& os_;
     bool top_level_;
