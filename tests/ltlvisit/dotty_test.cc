@@ -2,6 +2,8 @@
 #include "ltlvisit/dotty.hh"
 #include "parser/default_environment.hh"
 
+#include "support/formulas.hh"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +14,7 @@ using namespace vesk::ltl;
 
 namespace
 {
-  formula*
-  prop(const std::string& name)
-  {
-    return default_environment::singleton().lookup(name);
-  }
+  using vesk::test::prop;
 
   std::string
   drawing(const formula* f)

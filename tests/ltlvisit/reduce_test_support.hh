@@ -9,6 +9,8 @@
 #include "ltlvisit/tostring.hh"
 #include "parser/parse.hh"
 
+#include "support/formulas.hh"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -44,11 +46,7 @@ namespace vesk::ltl::test
       << (want ? want->debug_text() : "null");
   }
 
-  inline formula*
-  prop(const std::string& name)
-  {
-    return default_environment::singleton().lookup(name);
-  }
+  using vesk::test::prop;
 
   // One new reference for the caller.
   inline formula*

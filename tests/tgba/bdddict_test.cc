@@ -4,6 +4,8 @@
 #include "parser/default_environment.hh"
 #include "tgba/formula2bdd.hh"
 
+#include "support/formulas.hh"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,11 +22,7 @@ namespace
   using vesk::bdd_dict;
   using vesk::ltl::formula;
 
-  formula*
-  prop(const std::string& name)
-  {
-    return vesk::ltl::default_environment::singleton().lookup(name);
-  }
+  using vesk::test::prop;
 
   std::string
   pointer_text(const void* p)

@@ -5,6 +5,8 @@
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
 
+#include "support/formulas.hh"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -16,11 +18,7 @@ namespace
   using namespace vesk::ltl;
   using vesk::bdd_dict;
 
-  formula*
-  prop(const std::string& name)
-  {
-    return default_environment::singleton().lookup(name);
-  }
+  using vesk::test::prop;
 
   // a = 0 and b = 1 as propositions, the acceptance conditions "F a" = 2
   // and "c" = 3, the state pair of "G b" = 4 and 5, one anonymous variable

@@ -4,6 +4,8 @@
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
 
+#include "support/formulas.hh"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,11 +20,7 @@ namespace
   using vesk::bdd_of_formula;
   using vesk::formula_of_bdd;
 
-  formula*
-  prop(const std::string& name)
-  {
-    return default_environment::singleton().lookup(name);
-  }
+  using vesk::test::prop;
 
   formula*
   neg(formula* f)
