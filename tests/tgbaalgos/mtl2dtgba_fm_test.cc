@@ -3,8 +3,8 @@
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/tostring.hh"
 #include "tgba/bdddict.hh"
-#include "tgbaalgos/mtl_semantics.hh"
-#include "tgbaalgos/mtl_test_support.hh"
+#include "support/lasso.hh"
+#include "support/formula_reader.hh"
 
 #include <gtest/gtest.h>
 

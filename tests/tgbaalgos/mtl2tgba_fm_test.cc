@@ -4,8 +4,8 @@
 #include "ltlvisit/apcollect.hh"
 #include "ltlvisit/tostring.hh"
 #include "tgba/bdddict.hh"
-#include "tgbaalgos/mtl_semantics.hh"
-#include "tgbaalgos/mtl_test_support.hh"
+#include "support/lasso.hh"
+#include "support/formula_reader.hh"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "support/formulas.hh"
-#include "tgbaalgos/mtl_test_support.hh"
+#include "support/formula_reader.hh"
 
 #include <gtest/gtest.h>
 

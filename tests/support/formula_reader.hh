@@ -1,8 +1,7 @@
 #pragma once
 
-// Helpers of the translator tests: a small reader of untimed formulas (so
-// that the cases read like formulas), timed nodes, and a walk over the
-// transitions of an automaton.
+// A small reader of untimed formulas (so that test cases read like
+// formulas), timed nodes, and a walk over the transitions of an automaton.
 
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
@@ -193,11 +192,27 @@ namespace vesk::test
   };
 
   // Every transition of the reachable part, states in breadth-first
-  // order, each state's transitions in the automaton's order.
+  // order, each state's transitions in the automaton's order.  The walk
+  // keeps one copy of each state and gives it back when destroyed, so it
+  // also works on automata that allocate a state per query.
   struct automaton_walk
   {
     std::vector<const state*> states;
     std::vector<edge> edges;
+
+    automaton_walk() = default;
+    automaton_walk(const automaton_walk&) = delete;
+    automaton_walk& operator=(const automaton_walk&) = delete;
+    automaton_walk(automaton_walk&& o) noexcept
+      : states(std::move(o.states)), edges(std::move(o.edges))
+    {
+      o.states.clear();
+    }
+    ~automaton_walk()
+    {
+      for (const state* s: states)
+        s->release();
+    }
 
     std::size_t
     index_of(const state* s) const
@@ -220,9 +235,13 @@ namespace vesk::test
         for (it->to_first(); !it->done(); it->to_next())
           {
             const state* d = it->destination();
-            if (w.index_of(d) == w.states.size())
+            std::size_t k = w.index_of(d);
+            if (k == w.states.size())
               w.states.push_back(d);
-            w.edges.push_back({w.states[i], d, it->transition_condition(),
+            else
+              d->release();
+            w.edges.push_back({w.states[i], w.states[k],
+                               it->transition_condition(),
                                it->transition_acceptance()});
           }
       }

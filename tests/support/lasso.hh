@@ -1,13 +1,14 @@
 #pragma once
 
-// An independent check of the untimed translation: an LTL evaluator on
-// ultimately periodic words and an acceptance test of such a word by a
-// transition-based generalized Büchi automaton.
+// An independent reference for the tests: an LTL evaluator on ultimately
+// periodic (lasso) words, an acceptance test of such a word by a
+// transition-based generalized Büchi automaton, and random formulas and
+// words.
 
 #include "ltlast/allnodes.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgba.hh"
-#include "tgbaalgos/mtl_test_support.hh"
+#include "support/formula_reader.hh"
 
 #include <bdd.h>
 
