@@ -7,3 +7,17 @@ cd "$(dirname "$0")/.."
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+# The threaded code runs once more under ThreadSanitizer.  Only the test
+# executables that exercise threads are built there (test_<dir> for the test
+# directory <dir>, slashes as underscores), and ctest runs the cases whose
+# label (their directory) matches tsan_labels.
+tsan_targets=()
+tsan_labels=''
+if [ "${#tsan_targets[@]}" -gt 0 ]; then
+  [ -f build-tsan/build.ninja ] ||
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=thread
+  cmake --build build-tsan -j "$(nproc)" --target "${tsan_targets[@]}"
+  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L "$tsan_labels"
+fi
