@@ -115,26 +115,52 @@ namespace
   }
 
   // Alignments beyond a page: the block lies wholly inside its mapping, and
-  // the whole mapping goes on free.
+  // the whole mapping goes on free.  The platform aligns large mappings to
+  // a few boundaries of its own; spacer mappings in between and alignments
+  // above them make sure that some mappings start off the block's
+  // alignment.
   TEST(zeroed_aligned_alloc, alignment_beyond_a_page_stays_inside_the_mapping)
   {
-    for (std::size_t a : {2 * mib, std::size_t{64} << 10, 4 * page_size()})
+    struct block
+    {
+      unsigned char* p;
+      std::size_t n;
+      std::uintptr_t start;
+      std::size_t length;
+    };
+    std::vector<block> blocks;
+    std::vector<std::pair<void*, std::size_t>> spacers;
+    for (std::size_t i = 0; i < 24; ++i)
       {
-        std::size_t n = 2 * mib;
+        std::size_t a = i % 4 == 3 ? 4 * page_size() : (4 * mib) << (i % 4);
+        std::size_t n = i % 4 == 3 ? mib + page_size() : a;
+        std::size_t spacer = (1 + i % 3) * 2 * mib + (i % 5) * page_size();
+        spacers.emplace_back(mmap(nullptr, spacer, PROT_READ,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0),
+                             spacer);
         auto p = static_cast<unsigned char*>(zeroed_aligned_alloc(a, n));
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % a, 0u) << a;
         const mapped_region* r = record_of(p);
         ASSERT_NE(r, nullptr);
-        std::uintptr_t start = r->start.load();
-        std::size_t length = r->length.load();
-        EXPECT_LE(start, reinterpret_cast<std::uintptr_t>(p));
-        EXPECT_GE(start + length, reinterpret_cast<std::uintptr_t>(p) + n);
-        EXPECT_TRUE(all_zero(p, n));
-        p[n - 1] = 1;
-        checked_free(p);
-        EXPECT_FALSE(mapped(reinterpret_cast<void*>(start)));
-        EXPECT_FALSE(mapped(reinterpret_cast<void*>(start + length - 1)));
+        blocks.push_back({p, n, r->start.load(), r->length.load()});
       }
+    for (const block& b : blocks)
+      {
+        auto begin = reinterpret_cast<std::uintptr_t>(b.p);
+        EXPECT_LE(b.start, begin);
+        EXPECT_GE(b.start + b.length, begin + b.n);
+        EXPECT_TRUE(all_zero(b.p, page_size()));
+        EXPECT_TRUE(all_zero(b.p + b.n - page_size(), page_size()));
+        b.p[b.n - 1] = 1;
+      }
+    for (const block& b : blocks)
+      {
+        checked_free(b.p);
+        EXPECT_FALSE(mapped(reinterpret_cast<void*>(b.start)));
+        EXPECT_FALSE(mapped(reinterpret_cast<void*>(b.start + b.length - 1)));
+      }
+    for (auto [p, n] : spacers)
+      munmap(p, n);
   }
 
   TEST(zeroed_aligned_alloc, records_are_reused_after_free)

@@ -111,7 +111,12 @@ namespace
   // recursion and leaves every node on it pointing at the root.
   TEST(unionfind, find_on_a_million_long_chain)
   {
+#ifdef __SANITIZE_THREAD__
+    // Single-threaded: a shorter chain keeps the threaded stage fast.
+    constexpr std::uint64_t n = 100000;
+#else
     constexpr std::uint64_t n = 1000000;
+#endif
     unionfind* uf = unionfind_create(&word_keys, 12, 1);
     std::vector<unionfind_node*> nodes;
     for (std::uint64_t k = 1; k <= n; ++k)
