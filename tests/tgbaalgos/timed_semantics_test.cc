@@ -257,6 +257,8 @@ namespace vesk
         constant_word({{"a", false}, {"b", true}}, 1),
         {{{{"a", true}, {"b", false}}, {{"a", false}, {"b", true}}}, 0,
          {0, 1}}}},
+      {"G <+>[<=1] b",
+       {constant_word({{"b", false}}, 1), constant_word({{"b", true}}, 1)}},
       {"G <>[<=1] b",
        {constant_word({{"b", false}}, 1), constant_word({{"b", true}}, 1),
         {{{{"b", false}}, {{"b", true}}}, 0, {1, 1}}}},
