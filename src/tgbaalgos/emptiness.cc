@@ -221,8 +221,10 @@ namespace vesk
       walk.push_back(&st);
     std::size_t cycle_start = run->prefix.size();
 
+    // The lasso must start at the initial state.
+    auto i = run->prefix.empty() ? run->cycle.begin() : run->prefix.begin();
     const state* s = a->initial_state();
-    assert(s->compare(walk.front()->s) == 0);
+    assert(s->compare(i->s) == 0);
     run_state_names names(a, res.get());
     state_explicit_string* current = names.state_of(walk.front()->s);
     const state* here = s;

@@ -10,14 +10,14 @@ namespace vesk
     auto i = statistic_getters.find(name);
     if (i == statistic_getters.end())
       return std::nullopt;
-    return (this->*(i->second))();
+    return i->second();
   }
 
   ec_statistics::ec_statistics()
   {
-    register_statistic("states", &ec_statistics::states);
-    register_statistic("transitions", &ec_statistics::transitions);
-    register_statistic("max. depth", &ec_statistics::max_depth);
+    register_statistic("states", this, &ec_statistics::states);
+    register_statistic("transitions", this, &ec_statistics::transitions);
+    register_statistic("max. depth", this, &ec_statistics::max_depth);
   }
 
   void
@@ -38,14 +38,14 @@ namespace vesk
   ars_statistics::ars_statistics()
   {
     register_statistic("(non unique) states for prefix",
-                       &ars_statistics::prefix_states);
+                       this, &ars_statistics::prefix_states);
     register_statistic("(non unique) states for cycle",
-                       &ars_statistics::cycle_states);
+                       this, &ars_statistics::cycle_states);
   }
 
   acss_statistics::acss_statistics()
   {
     register_statistic("search space states",
-                       &acss_statistics::search_space_states);
+                       this, &acss_statistics::search_space_states);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace vesk
   class unsigned_statistics
   {
   public:
-    using getter = unsigned (unsigned_statistics::*)() const;
+    using getter = std::function<unsigned()>;
 
     struct name_less
     {
@@ -22,6 +23,10 @@ namespace vesk
       }
     };
 
+    unsigned_statistics() = default;
+    // The getters are bound to their object.
+    unsigned_statistics(const unsigned_statistics&) = delete;
+    unsigned_statistics& operator=(const unsigned_statistics&) = delete;
     virtual ~unsigned_statistics() = default;
 
     // The value of the statistic called name, or nothing when no such
@@ -31,11 +36,13 @@ namespace vesk
     std::map<const char*, getter, name_less> statistic_getters;
 
   protected:
+    // Registers the member g of self (this object), virtual or not.
     template <class Derived>
     void
-    register_statistic(const char* name, unsigned (Derived::*g)() const)
+    register_statistic(const char* name, const Derived* self,
+                       unsigned (Derived::*g)() const)
     {
-      statistic_getters[name] = static_cast<getter>(g);
+      statistic_getters[name] = [self, g]() { return (self->*g)(); };
     }
   };
 

@@ -151,12 +151,13 @@ TEST(emptiness_check_result, defaults_and_statistics)
 
 namespace
 {
-  // s0 -a,f-> s1 -!b-> s2 -b,g-> s1: the lasso s0 (s1 s2)^w.
+  // s0 -a,f-> s1 -!b,f-> s2 -b,g-> s1: the lasso s0 (s1 s2)^w.
   struct lasso_fixture
   {
     vars v;
     graph_automaton aut{&v.dict, 0,
-                        {{0, 1, v.a, v.mf}, {1, 2, !v.b}, {2, 1, v.b, v.mg},
+                        {{0, 1, v.a, v.mf}, {1, 2, !v.b, v.mf},
+                         {2, 1, v.b, v.mg},
                          {1, 2, v.b, v.mf | v.mg}},
                         v.mf | v.mg, (!v.f) & (!v.g)};
 
@@ -176,7 +177,7 @@ namespace
     {
       auto* r = new tgba_run;
       r->prefix.push_back({make(0), v.a, v.mf});
-      r->cycle.push_back({make(1), !v.b, bddfalse});
+      r->cycle.push_back({make(1), !v.b, v.mf});
       r->cycle.push_back({make(2), v.b, v.mg});
       return r;
     }
@@ -195,7 +196,7 @@ TEST(tgba_run, owns_copies_and_gives_them_back)
       EXPECT_EQ(x.aut.live(), 6);
       EXPECT_EQ(test::run_defect(&x.aut, &copy), "");
       tgba_run other;
-      other.cycle.push_back({x.make(1), !x.v.b, bddfalse});
+      other.cycle.push_back({x.make(1), !x.v.b, x.v.mf});
       EXPECT_EQ(x.aut.live(), 7);
       other = *r;
       EXPECT_EQ(x.aut.live(), 9);
@@ -221,17 +222,17 @@ TEST(tgba_run, listing)
   EXPECT_EQ(os.str(),
             "Prefix:\n"
             "  s0\n"
-            "  |  a\t{f}\n"
+            "  |  a\t{Acc[f]}\n"
             "Cycle:\n"
             "  s1\n"
-            "  |  !b\t\n"
+            "  |  !b\t{Acc[f]}\n"
             "  s2\n"
-            "  |  b\t{g}\n");
+            "  |  b\t{Acc[g]}\n");
   tgba_run only_cycle;
   only_cycle.cycle.push_back({x.make(0), x.v.a, x.v.mf | x.v.mg});
   std::ostringstream os2;
   write_run(os2, &x.aut, &only_cycle);
-  EXPECT_EQ(os2.str(), "Prefix:\nCycle:\n  s0\n  |  a\t{f, g}\n");
+  EXPECT_EQ(os2.str(), "Prefix:\nCycle:\n  s0\n  |  a\t{Acc[g], Acc[f]}\n");
 }
 
 namespace
@@ -276,8 +277,8 @@ TEST(run_to_automaton, follows_the_lasso)
 {
   auto ring = [](const vars& v) {
     return std::vector<graph_edge>{
-      {0, 1, v.a, v.mf}, {1, 2, !v.b}, {2, 1, v.b, v.mg},
-      {1, 2, v.b, v.mf | v.mg}, {0, 0, v.a, v.mf | v.mg}};
+      {0, 1, v.a, v.mf}, {1, 2, !v.b, v.mf}, {2, 1, v.b, v.mg},
+      {1, 2, v.b, v.all}, {0, 0, v.a, v.all}};
   };
   auto parallel = [](const vars& v) {
     return std::vector<graph_edge>{
@@ -285,20 +286,20 @@ TEST(run_to_automaton, follows_the_lasso)
   };
   std::vector<lasso_case> cases{
     {"one-step cycle on the initial state", ring, {}, {{0, 4}}, false,
-     {"s0 (1) -> s0 (1): a {f, g}"}},
+     {"s0 (1) -> s0 (1): a {Acc[g], Acc[f]}"}},
     {"prefix then a two-state cycle", ring, {{0, 0}}, {{1, 1}, {2, 2}}, false,
-     {"s0 (1) -> s1 (2): a {f}", "s1 (2) -> s2 (3): !b ",
-      "s2 (3) -> s1 (2): b {g}"}},
+     {"s0 (1) -> s1 (2): a {Acc[f]}", "s1 (2) -> s2 (3): !b {Acc[f]}",
+      "s2 (3) -> s1 (2): b {Acc[g]}"}},
     {"cycle back into the prefix", ring, {{0, 0}, {1, 1}}, {{2, 2}, {1, 3}},
      false,
-     {"s0 (1) -> s1 (2): a {f}", "s1 (2) -> s2 (3): !b ",
-      "s1 (2) -> s2 (3): b {f, g}", "s2 (3) -> s1 (2): b {g}"}},
+     {"s0 (1) -> s1 (2): a {Acc[f]}", "s1 (2) -> s2 (3): !b {Acc[f]}",
+      "s1 (2) -> s2 (3): b {Acc[g], Acc[f]}", "s2 (3) -> s1 (2): b {Acc[g]}"}},
     {"same texts", ring, {{0, 0}}, {{1, 1}, {2, 2}}, true,
-     {"x (1) -> x (2): a {f}", "x (2) -> x (3): !b ",
-      "x (3) -> x (2): b {g}"}},
+     {"x (1) -> x (2): a {Acc[f]}", "x (2) -> x (3): !b {Acc[f]}",
+      "x (3) -> x (2): b {Acc[g]}"}},
     {"parallel steps joined", parallel, {},
      {{0, 0}, {1, 2}, {0, 1}, {1, 2}}, false,
-     {"s0 (1) -> s1 (2): a | b {f}", "s1 (2) -> s0 (1): 1 {g}"}},
+     {"s0 (1) -> s1 (2): a | b {Acc[f]}", "s1 (2) -> s0 (1): 1 {Acc[g]}"}},
   };
   for (const lasso_case& c: cases)
     {

@@ -85,9 +85,9 @@ namespace vesk
       EXPECT_EQ(transitions(f), strings{});
       EXPECT_EQ(f->state_count(), 1u);
       tgba_explicit_formula* fa = translate("F a", containment);
-      EXPECT_EQ(transitions(fa), (strings{"F a -> 1: a {a}",
-                                          "F a -> F a: !a ",
-                                          "1 -> 1: 1 {a}"}));
+      EXPECT_EQ(transitions(fa), (strings{"Fa -> 1: a {Acc[a]}",
+                                          "Fa -> Fa: !a ",
+                                          "1 -> 1: 1 {Acc[a]}"}));
       EXPECT_EQ(fa->number_of_acceptance_conditions(), 1u);
     }
 
@@ -118,17 +118,21 @@ namespace vesk
     {
       formula_holder u(read("u"));
       ltl::proposition_set unobs{dynamic_cast<ltl::atomic_prop*>(u.get())};
-      EXPECT_EQ(transitions(translate("G a", {.unobservable = &unobs})),
-                strings{"G a -> G a: (a & !u) | (!a & u) "});
-      formula_holder a(read("a"));
-      ltl::proposition_set hidden{dynamic_cast<ltl::atomic_prop*>(a.get())};
+      tgba_explicit_formula* ga = translate("G a", {.unobservable = &unobs});
+      test::automaton_walk w1 = test::walk(ga);
+      ASSERT_EQ(w1.edges.size(), 1u);
+      EXPECT_EQ(ga->state_to_string(w1.edges[0].dest), "Ga");
+      bdd a = test::literal(dict, "a");
+      bdd uv = test::literal(dict, "u");
+      EXPECT_EQ(w1.edges[0].cond, (a & !uv) | ((!a) & uv));
+      formula_holder pa(read("a"));
+      ltl::proposition_set hidden{dynamic_cast<ltl::atomic_prop*>(pa.get())};
       tgba_explicit_formula* t =
         translate("G (a | b) | F a", {.unobservable = &hidden});
-      bdd av = test::literal(dict, "a");
       test::automaton_walk w = test::walk(t);
       EXPECT_FALSE(w.edges.empty());
       for (const test::edge& e: w.edges)
-        EXPECT_EQ(e.cond & av, bddfalse);
+        EXPECT_EQ(e.cond & a, bddfalse);
     }
 
     // A state whose translation is true reaches true under two promise
@@ -164,13 +168,15 @@ namespace vesk
       bdd_dict dict;
       formula_holder until(test::timed(ltl::tbinop::TU_LEQ, "x<=5", "a", "b"));
       formula_holder later(test::timed(ltl::tbinop::TR_GEQ, "y>=2", "a", "b"));
+      auto* clocked = dynamic_cast<ltl::tbinop*>(until.get());
+      int clock = clocked->allocate_clock();
       std::vector<ltl::formula*> timed_nodes{
         ltl::multop::intern(ltl::multop::Or, read("a"), until.get()->share()),
         ltl::unop::intern(ltl::unop::G,
                           ltl::timed_next::intern(later.get()->share())),
         ltl::binop::intern(ltl::binop::U, read("a"),
-                           ltl::atomic_clock_constraint::intern(0, "<=", 5)),
-        ltl::unop::intern(ltl::unop::X, ltl::clock_reset::intern(0)),
+                           clocked->constraint_formula()),
+        ltl::unop::intern(ltl::unop::X, ltl::clock_reset::intern(clock)),
         ltl::unop::intern(ltl::unop::F,
                           ltl::unop::intern(ltl::unop::Finish, read("a"))),
       };

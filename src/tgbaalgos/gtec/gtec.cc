@@ -22,8 +22,8 @@ namespace vesk
       poprem_(options_.value_or("poprem", 1) != 0)
   {
     register_statistic("removed components",
-                       &couvreur99_check::get_removed_components);
-    register_statistic("vmsize", &couvreur99_check::get_vmsize);
+                       this, &couvreur99_check::get_removed_components);
+    register_statistic("vmsize", this, &couvreur99_check::get_vmsize);
   }
 
   couvreur99_check::~couvreur99_check()

@@ -49,14 +49,15 @@ TEST(couvreur99_check_result, accepting_runs)
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 0, v.a, v.mf | v.mg}};
      },
-     true, "Prefix:\nCycle:\n  s0\n  |  a\t{f, g}\n", 1, 0},
+     true, "Prefix:\nCycle:\n  s0\n  |  a\t{Acc[g], Acc[f]}\n", 1, 0},
     {"two conditions on a two-state cycle after a prefix step",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {1, 2, v.b, v.mf},
                                       {2, 1, !v.b, v.mg}};
      },
      true,
-     "Prefix:\n  s0\n  |  a\t\nCycle:\n  s1\n  |  b\t{f}\n  s2\n  |  !b\t{g}\n",
+     "Prefix:\n  s0\n  |  a\t\n"
+     "Cycle:\n  s1\n  |  b\t{Acc[f]}\n  s2\n  |  !b\t{Acc[g]}\n",
      2, 2},
     {"no condition to meet",
      [](const vars& v) {
@@ -70,7 +71,8 @@ TEST(couvreur99_check_result, accepting_runs)
                                       {2, 3, v.a, v.mf}, {3, 2, v.b, v.mg}};
      },
      true,
-     "Prefix:\n  s0\n  |  1\t\nCycle:\n  s2\n  |  a\t{f}\n  s3\n  |  b\t{g}\n",
+     "Prefix:\n  s0\n  |  1\t\n"
+     "Cycle:\n  s2\n  |  a\t{Acc[f]}\n  s3\n  |  b\t{Acc[g]}\n",
      2, 3},
   };
   for (const run_case& c: cases)

@@ -371,9 +371,11 @@ TEST(couvreur99_check_shy, removes_all_but_the_initial_component)
   EXPECT_EQ(stat(*shy, "states"), 4u);
   std::ostringstream os;
   shy->write_statistics(os);
-  EXPECT_EQ(os.str().substr(0, 73),
+  EXPECT_EQ(os.str(),
             "4 unique states visited\n"
-            "1 strongly connected components in search stack\n");
+            "1 strongly connected components in search stack\n"
+            "4 transitions explored\n"
+            "4 items max in DFS search stack\n");
 }
 
 // Deleting a shy check before its search gives back the successors its
