@@ -71,9 +71,9 @@ namespace
     return a;
   }
 
-  // n states, three random successors each, each transition carrying
-  // each of the two conditions with probability 1/8: most of the graph
-  // is explored before an accepting component closes.
+  // n states, three random successors each; each condition is carried by
+  // about a dozen transitions, so that much of the graph is explored
+  // before a component meets both.
   std::unique_ptr<tgba_explicit_number>
   random_automaton(int n)
   {
@@ -82,14 +82,15 @@ namespace
     a->adopt_acceptance_conditions(c.mp | c.mq);
     a->intern_state(0);
     std::mt19937 gen(n);
+    std::uniform_int_distribution<int> pick(0, n / 4 - 1);
     for (int i = 0; i < n; ++i)
       for (int k = 0; k < 3; ++k)
         {
           explicit_transition& t = a->append_transition(i, gen() % n);
           bdd acc = bddfalse;
-          if (gen() % 8 == 0)
+          if (pick(gen) == 0)
             acc |= c.mp;
-          if (gen() % 8 == 0)
+          if (pick(gen) == 0)
             acc |= c.mq;
           t.acceptance_conditions = acc;
         }
@@ -144,18 +145,21 @@ namespace
   }
 }
 
-#define VESK_EMPTINESS_BENCH(family, name, options)                         \
-  BENCHMARK_CAPTURE(check, family##_##name, family, options)                           \
+#define VESK_EMPTINESS_BENCH(family, name, options, largest)                \
+  BENCHMARK_CAPTURE(check, family##_##name, family, options)                \
     ->RangeMultiplier(4)                                                    \
-    ->Range(1 << 10, 1 << 20)                                               \
+    ->Range(1 << 10, largest)                                               \
     ->Unit(benchmark::kMillisecond)
 
-#define VESK_EMPTINESS_VARIANTS(family)                                     \
-  VESK_EMPTINESS_BENCH(family, plain, "");                                  \
-  VESK_EMPTINESS_BENCH(family, plain_no_poprem, "!poprem");                 \
-  VESK_EMPTINESS_BENCH(family, shy, "shy");                                 \
-  VESK_EMPTINESS_BENCH(family, shy_no_poprem, "shy !poprem")
+// The shy variant restarts its first pass at the front of a queue that
+// folding makes long: on random graphs it is quadratic, so it stops
+// earlier there.
+#define VESK_EMPTINESS_VARIANTS(family, shy_largest)                        \
+  VESK_EMPTINESS_BENCH(family, plain, "", 1 << 20);                         \
+  VESK_EMPTINESS_BENCH(family, plain_no_poprem, "!poprem", 1 << 20);        \
+  VESK_EMPTINESS_BENCH(family, shy, "shy", shy_largest);                    \
+  VESK_EMPTINESS_BENCH(family, shy_no_poprem, "shy !poprem", shy_largest)
 
-VESK_EMPTINESS_VARIANTS(empty_ring);
-VESK_EMPTINESS_VARIANTS(accepting_ring);
-VESK_EMPTINESS_VARIANTS(random_graph);
+VESK_EMPTINESS_VARIANTS(empty_ring, 1 << 20);
+VESK_EMPTINESS_VARIANTS(accepting_ring, 1 << 20);
+VESK_EMPTINESS_VARIANTS(random_graph, 1 << 14);

@@ -1,7 +1,5 @@
 #include "tgbaalgos/gtec/nsheap.hh"
 
-#include <vector>
-
 namespace vesk
 {
   namespace
@@ -28,14 +26,9 @@ namespace vesk
 
   numbered_state_heap_hash_map::~numbered_state_heap_hash_map()
   {
-    // Keys must be given back after they leave the map: releasing one may
-    // free it, and the map would then hash a freed state.
-    std::vector<const state*> held;
-    held.reserve(h.size());
+    // Destroying the nodes afterwards neither hashes nor compares the
+    // freed keys.
     for (auto& [s, n]: h)
-      held.push_back(s);
-    h.clear();
-    for (const state* s: held)
       s->release();
   }
 
