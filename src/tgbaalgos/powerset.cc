@@ -3,6 +3,7 @@
 #include "misc/hashfunc.hh"
 #include "tgbaalgos/copying.hh"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -18,25 +19,51 @@ namespace vesk
 
   namespace
   {
-    // Subsets hold canonical pointers, so they hash and compare by them.
-    struct subset_ptr_hash
+    // The members of a subset in subset order, without repeats: what a
+    // letter leads to is looked up in this form, so that a std::set is
+    // built only for a new subset.
+    using member_list = std::vector<const state*>;
+
+    // Subsets hold canonical pointers, so they hash and compare by them,
+    // in subset order.
+    struct subset_hash
     {
-      std::size_t
-      operator()(const state_subset* s) const
+      using is_transparent = void;
+
+      template <typename Range>
+      static std::size_t
+      of(const Range& r)
       {
-        std::size_t h = s->size();
-        for (const state* m : *s)
+        std::size_t h = r.size();
+        for (const state* m : r)
           h = h * 31 + pointer_hash()(m);
         return h;
       }
+
+      std::size_t operator()(const state_subset* s) const { return of(*s); }
+      std::size_t operator()(const member_list& v) const { return of(v); }
     };
 
-    struct subset_ptr_equal
+    struct subset_equal
     {
+      using is_transparent = void;
+
       bool
       operator()(const state_subset* l, const state_subset* r) const
       {
         return *l == *r;
+      }
+
+      bool
+      operator()(const member_list& l, const state_subset* r) const
+      {
+        return std::equal(l.begin(), l.end(), r->begin(), r->end());
+      }
+
+      bool
+      operator()(const state_subset* l, const member_list& r) const
+      {
+        return (*this)(r, l);
       }
     };
 
@@ -63,7 +90,7 @@ namespace vesk
       run()
       {
         const state* init = canonical(aut_->initial_state());
-        number_of(state_subset{init});
+        number_of(member_list{init});
         while (!pending_.empty())
           {
             int src = pending_.front();
@@ -84,16 +111,18 @@ namespace vesk
         return *i;
       }
 
-      // The number of subset s, given the next one (and queued) when new.
+      // The number of the subset of the members v, given the next one (and
+      // queued) when new.
       int
-      number_of(state_subset&& s)
+      number_of(const member_list& v)
       {
-        auto found = numbers_.find(&s);
+        auto found = numbers_.find(v);
         if (found != numbers_.end())
           return found->second;
         int n = ++last_;
         const state_subset* stored =
-          &m_.subsets.emplace(n, std::move(s)).first->second;
+          &m_.subsets.emplace(n, state_subset(v.begin(), v.end()))
+             .first->second;
         numbers_.emplace(stored, n);
         pending_.push_back(n);
         return n;
@@ -117,7 +146,7 @@ namespace vesk
           {
             bdd letter = bdd_satoneset(letters_left, support, bddtrue);
             letters_left &= !letter;
-            state_subset dest;
+            member_list dest;
             for (member_transition& t : out)
               if (bdd_imp(letter, t.condition) == bddtrue)
                 {
@@ -126,11 +155,13 @@ namespace vesk
                       t.canonical = canonical(t.copy);
                       t.copy = nullptr;
                     }
-                  dest.insert(t.canonical);
+                  dest.push_back(t.canonical);
                 }
             if (dest.empty())
               continue;
-            int dst = number_of(std::move(dest));
+            std::sort(dest.begin(), dest.end(), state_less_functor());
+            dest.erase(std::unique(dest.begin(), dest.end()), dest.end());
+            int dst = number_of(dest);
             explicit_transition& tr = out_->append_transition(src, dst);
             set_copied_condition(out_, tr, letter);
           }
@@ -142,8 +173,7 @@ namespace vesk
       const tgba* aut_;
       subset_map& m_;
       tgba_explicit_number* out_;
-      std::unordered_map<const state_subset*, int, subset_ptr_hash,
-                         subset_ptr_equal>
+      std::unordered_map<const state_subset*, int, subset_hash, subset_equal>
         numbers_;
       std::deque<int> pending_;
       int last_ = 0;
