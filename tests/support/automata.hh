@@ -4,6 +4,7 @@
 
 #include "support/formulas.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/bddsupport.hh"
 #include "tgba/tgba.hh"
 
 #include <bdd.h>
@@ -142,7 +143,7 @@ namespace vesk::test
       bdd res = bddtrue;
       for (const graph_edge& e : edges_)
         if (e.src == number_of(s))
-          res &= bdd_support(e.cond);
+          res &= support_cube(e.cond);
       return res;
     }
 
