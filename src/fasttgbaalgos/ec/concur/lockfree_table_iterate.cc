@@ -67,11 +67,12 @@ namespace vesk
           continue;
         void* key = stored_key(word);
         // The entry left (or is leaving) for a copy begun after open: its
-        // value lives on in the next generation.
+        // value lives on in the next generation.  The read starts from the
+        // entry itself, so that a move another thread has tagged but not
+        // yet placed is finished first instead of reading as absent.
         if (v & MOVED)
           {
-            v = get_from(shared(g->next).load(acquire), key,
-                         key_hash(g->table->traits, key, 0));
+            v = get_from(g, key, key_hash(g->table->traits, key, 0));
             if (!v)
               continue;
           }

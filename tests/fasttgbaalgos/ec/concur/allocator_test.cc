@@ -1,6 +1,7 @@
 #include "fasttgbaalgos/ec/concur/allocator.hh"
 #include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/mapped_region.hh"
+#include "fasttgbaalgos/ec/concur/keys.hh"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -222,6 +224,50 @@ namespace
     EXPECT_EQ(q[mib - 1], 'z');
     EXPECT_TRUE(live_records().empty());
     checked_free(q);
+  }
+
+  // Threads map, fill and free blocks at once, each keeping a few alive,
+  // so that records freed by one thread are reused by another: every
+  // block reads as zeros, keeps what its owner wrote until it is freed,
+  // and no record outlives its block.
+  TEST(zeroed_aligned_alloc, threads_share_the_records)
+  {
+    struct live_block
+    {
+      unsigned char* p;
+      std::size_t n;
+    };
+    std::atomic<int> bad{0};
+    vesk::test::run_threads(8, [&](int i) {
+      auto mark = static_cast<unsigned char>(i + 1);
+      std::deque<live_block> mine;
+      auto release = [&] {
+        live_block b = mine.front();
+        mine.pop_front();
+        if (b.p[0] != mark || b.p[b.n - 1] != mark)
+          ++bad;
+        checked_free(b.p);
+      };
+      for (int k = 0; k < 20; ++k)
+        {
+          std::size_t a = k % 5 == 4 ? 2 * mib : 64;
+          std::size_t n = k % 3 == 2 ? mib - 1 : mib + (k % 4) * page_size();
+          auto p = static_cast<unsigned char*>(zeroed_aligned_alloc(a, n));
+          if (reinterpret_cast<std::uintptr_t>(p) % a != 0
+              || !all_zero(p, 64) || !all_zero(p + n - 64, 64))
+            ++bad;
+          p[0] = mark;
+          p[n - 1] = mark;
+          mine.push_back({p, n});
+          checked_free(cacheline_calloc(1 + k));
+          if (mine.size() > 3)
+            release();
+        }
+      while (!mine.empty())
+        release();
+    });
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_TRUE(live_records().empty());
   }
 
   TEST(checked_allocation, sizes_zero_and_errno)

@@ -2,6 +2,7 @@
 
 #include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/keys.hh"
+#include "fasttgbaalgos/ec/concur/mapped_region.hh"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,37 @@ namespace
     lockfree_table_destroy(t);
   }
 
+  // A mover that tagged an entry (bit 63 over its value) and was preempted
+  // before placing it in the next generation: the key is still in the
+  // table, and a cursor over the old generation yields it, finishing the
+  // move.
+  TEST(lockfree_table, cursor_finishes_a_move_caught_half_way)
+  {
+    lockfree_table* t = lockfree_table_create(&numbered, 4);
+    for (std::uint64_t k = 1; k <= 16; ++k)
+      insert(t, word(k), 10 * k);
+    lockfree_table_cursor* c = lockfree_table_cursor_open(t);
+    // No room for 17: a copy starts, and no entry has moved yet.
+    insert(t, word(17), 170);
+    table_generation* g = t->current;
+    ASSERT_NE(g->next, nullptr);
+    ASSERT_EQ(g->copied, 0u);
+    g->entries[5].value |= MOVED;
+
+    std::map<std::uint64_t, std::uint64_t> seen;
+    void* key = nullptr;
+    while (std::uint64_t v = lockfree_table_cursor_next(c, &key))
+      seen[reinterpret_cast<std::uintptr_t>(key)] = v;
+    lockfree_table_cursor_close(c);
+    std::map<std::uint64_t, std::uint64_t> expected;
+    for (std::uint64_t k = 1; k <= 16; ++k)
+      expected[k] = 10 * k;
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(g->entries[5].value, MOVED);
+    EXPECT_EQ(lockfree_table_get(t, word(5)), 50u);
+    lockfree_table_destroy(t);
+  }
+
   // With a compare, key words carry hash bits; the keys handed back are
   // the stored pointers, also when nothing clones them.
   TEST(lockfree_table, keys_come_back_without_hash_bits)
@@ -402,6 +434,45 @@ namespace
       expected[k] = k;
     EXPECT_EQ(cursor_contents(t, false), expected);
     lockfree_table_destroy(t);
+  }
+
+  // Whether p is a live block of the allocation layer's mappings.
+  bool
+  mapped_block(const void* p)
+  {
+    for (const mapped_region& r : mapped_regions().records)
+      if (r.aligned.load() == reinterpret_cast<std::uintptr_t>(p))
+        return true;
+    return false;
+  }
+
+  // Entry arrays of 1 MiB and more are mappings: destroy gives back every
+  // generation's, the one unlinked when the table moved on included.
+  TEST(lockfree_table, destroy_unmaps_every_generation)
+  {
+    const key_traits crowded{nullptr, zero_hash, nullptr, nullptr};
+    lockfree_table* t = lockfree_table_create(&crowded, 16);
+    table_generation* first = t->first;
+    ASSERT_TRUE(mapped_block(first->entries));
+    std::uint64_t k = 0;
+    while (!first->next)
+      {
+        ++k;
+        insert(t, word(k), k);
+      }
+    table_generation* second = first->next;
+    ASSERT_TRUE(mapped_block(second->entries));
+    // Finish the copy; the next update swings the table to the second
+    // generation.
+    visited.clear();
+    lockfree_table_for_each_value(t, visit_value);
+    EXPECT_EQ(visited.size(), k);
+    insert(t, word(k + 1), k + 1);
+    ASSERT_EQ(t->current, second);
+    table_entry* arrays[] = {first->entries, second->entries};
+    lockfree_table_destroy(t);
+    for (table_entry* a : arrays)
+      EXPECT_FALSE(mapped_block(a));
   }
 
   TEST(lockfree_table_death, keys_and_values_out_of_range)

@@ -181,6 +181,57 @@ namespace
       }
   }
 
+  // Cursors run while other threads insert and the table copies itself
+  // under them: each cursor yields every key present before it was opened
+  // exactly once, with its value, and nothing but plain values.
+  TEST(lockfree_table_threads, cursors_during_copies)
+  {
+    constexpr std::uint64_t before = 200;
+    constexpr std::uint64_t later = 4000;
+    for (int threads : {2, 4, 8})
+      {
+        SCOPED_TRACE(threads);
+        lockfree_table* t = lockfree_table_create(&word_keys, 4);
+        for (std::uint64_t k = 1; k <= before; ++k)
+          lockfree_table_compare_and_set(t, word(k), EXPECT_ABSENT, k, nullptr, 0);
+        std::atomic<int> inserting{threads - 1};
+        std::atomic<int> bad{0};
+        std::atomic<int> cursors{0};
+        run_threads(threads, [&](int i) {
+          if (i > 0)
+            {
+              for (std::uint64_t k = before + i; k <= before + later;
+                   k += threads - 1)
+                lockfree_table_compare_and_set(t, word(k), EXPECT_ABSENT, k,
+                                               nullptr, 0);
+              --inserting;
+              return;
+            }
+          do
+            {
+              ++cursors;
+              std::vector<int> seen(before + later + 1);
+              lockfree_table_cursor* c = lockfree_table_cursor_open(t);
+              void* out = nullptr;
+              while (std::uint64_t v = lockfree_table_cursor_next(c, &out))
+                {
+                  auto k = reinterpret_cast<std::uintptr_t>(out);
+                  if (v != k || k > before + later || seen[k]++)
+                    ++bad;
+                }
+              lockfree_table_cursor_close(c);
+              for (std::uint64_t k = 1; k <= before; ++k)
+                if (seen[k] != 1)
+                  ++bad;
+            }
+          while (inserting.load() > 0);
+        });
+        EXPECT_EQ(bad.load(), 0) << cursors.load() << " cursors";
+        EXPECT_GE(t->copies_started, 5);
+        lockfree_table_destroy(t);
+      }
+  }
+
   // With free but no clone the table stores the callers' own keys; a
   // thread that loses the swap for an entry must not release its key,
   // which another entry or the caller still holds.
