@@ -204,6 +204,10 @@ namespace
     EXPECT_DEATH(k.add_transition("nope", "s0"),
                  "`it != ns_nodes_.end\\(\\)' failed");
     EXPECT_DEATH(k.add_transition("s0", nullptr), "`to_add' failed");
+    // One state under two names would be deleted twice.
+    EXPECT_DEATH(k.add_state("again", const_cast<state_kripke*>(
+                                        named(k, "s0"))),
+                 "`sn_nodes_.find\\(s\\) == sn_nodes_.end\\(\\)' failed");
     EXPECT_DEATH(s0->compare(foreign), "`s' failed");
     std::unique_ptr<tgba_succ_iterator> it(k.successors(s0));
     it->to_first();
