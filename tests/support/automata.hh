@@ -4,10 +4,12 @@
 
 #include "support/formulas.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/bddsupport.hh"
 #include "tgba/tgba.hh"
 
 #include <bdd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +66,11 @@ namespace vesk::test
     class numbered_state final : public state
     {
     public:
-      numbered_state(int n, int* live) : n_(n), live_(live) { ++*live_; }
+      numbered_state(int n, std::shared_ptr<int> live)
+        : n_(n), live_(std::move(live))
+      {
+        ++*live_;
+      }
       ~numbered_state() override { --*live_; }
 
       int
@@ -75,18 +81,22 @@ namespace vesk::test
       }
 
       std::size_t hash_value() const override { return n_; }
-      state* duplicate() const override { return new numbered_state(n_, live_); }
+      state*
+      duplicate() const override
+      {
+        return new numbered_state(n_, live_);
+      }
       int number() const { return n_; }
 
     private:
       int n_;
-      int* live_;
+      std::shared_ptr<int> live_;
     };
 
     state*
     initial_state() const override
     {
-      return new numbered_state(initial_, &live_);
+      return new numbered_state(initial_, live_);
     }
 
     tgba_succ_iterator*
@@ -120,7 +130,7 @@ namespace vesk::test
     }
 
     // States handed out and not given back yet.
-    int live() const { return live_; }
+    int live() const { return *live_; }
     mutable int union_computations = 0;
     mutable int all_queries = 0;
 
@@ -142,7 +152,7 @@ namespace vesk::test
       bdd res = bddtrue;
       for (const graph_edge& e : edges_)
         if (e.src == number_of(s))
-          res &= bdd_support(e.cond);
+          res &= support_cube(e.cond);
       return res;
     }
 
@@ -171,7 +181,7 @@ namespace vesk::test
       state*
       destination() const override
       {
-        return new numbered_state(a_->edges_[i_].dst, &a_->live_);
+        return new numbered_state(a_->edges_[i_].dst, a_->live_);
       }
 
       bdd transition_condition() const override { return a_->edges_[i_].cond; }
@@ -195,6 +205,8 @@ namespace vesk::test
     std::vector<graph_edge> edges_;
     bdd all_;
     bdd neg_;
-    mutable int live_ = 0;
+    // Shared with the states: the automaton base gives back the state it
+    // caches for its condition queries after this class is destroyed.
+    std::shared_ptr<int> live_ = std::make_shared<int>(0);
   };
 }
