@@ -14,9 +14,12 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vesk::test
@@ -256,16 +259,14 @@ namespace vesk::test
   }
 
   // Whether the automaton has an accepting run on w: the product of the
-  // lasso with the automaton must reach a cycle whose transitions together
-  // carry every acceptance condition.
+  // lasso with the automaton, explored from (0, initial state) along the
+  // letters of w only, must hold a cycle whose transitions together carry
+  // every acceptance condition.  Only the states that the word can reach
+  // are asked for, so large on-the-fly automata are checked cheaply.
   inline bool
   accepts(const tgba* a, const lasso_word& w)
   {
-    automaton_walk aut = walk(a);
     const bdd_dict& d = *a->get_dict();
-    std::size_t ns = aut.states.size();
-    std::size_t n = w.size() * ns;
-    auto id = [&](std::size_t pos, std::size_t st) { return pos * ns + st; };
 
     // The letter of each position as a BDD over the registered variables.
     std::vector<bdd> letter(w.size(), bddtrue);
@@ -284,55 +285,116 @@ namespace vesk::test
       std::size_t to;
       bdd acc;
     };
-    std::vector<std::vector<pedge>> out(n);
-    for (const edge& e: aut.edges)
+    // Node numbers per automaton state (first copy kept) and position.
+    struct node_table
+    {
+      std::unordered_map<const state*, std::vector<std::size_t>,
+                         state_hash_functor, state_equal_functor> index;
+      std::vector<std::pair<std::size_t, const state*>> nodes;
+      ~node_table()
       {
-        std::size_t s = aut.index_of(e.source);
-        std::size_t t = aut.index_of(e.dest);
-        for (std::size_t i = 0; i < w.size(); ++i)
-          if ((e.cond & letter[i]) != bddfalse)
-            out[id(i, s)].push_back({id(w.succ(i), t), e.acc});
+        for (auto& [s, v]: index)
+          s->release();
+      }
+    } table;
+    std::vector<std::vector<pedge>> out;
+    const std::size_t none = static_cast<std::size_t>(-1);
+    // Takes s over.
+    auto node_of = [&](std::size_t pos, const state* s) {
+      auto [i, fresh] =
+        table.index.try_emplace(s, std::vector<std::size_t>(w.size(), none));
+      if (!fresh)
+        s->release();
+      std::size_t& n = i->second[pos];
+      if (n == none)
+        {
+          n = table.nodes.size();
+          table.nodes.emplace_back(pos, i->first);
+          out.emplace_back();
+        }
+      return n;
+    };
+    node_of(0, a->initial_state());
+    for (std::size_t x = 0; x < table.nodes.size(); ++x)
+      {
+        auto [pos, s] = table.nodes[x];
+        std::unique_ptr<tgba_succ_iterator> it(a->successors(s));
+        for (it->to_first(); !it->done(); it->to_next())
+          {
+            if ((it->transition_condition() & letter[pos]) == bddfalse)
+              continue;
+            std::size_t to = node_of(w.succ(pos), it->destination());
+            out[x].push_back({to, it->transition_acceptance()});
+          }
       }
 
-    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
-    for (std::size_t u = 0; u < n; ++u)
+    // Strongly connected components (Kosaraju, without recursion).
+    std::size_t n = table.nodes.size();
+    std::vector<std::size_t> finished;
+    std::vector<bool> seen(n, false);
+    for (std::size_t r = 0; r < n; ++r)
       {
-        std::vector<std::size_t> todo{u};
+        if (seen[r])
+          continue;
+        seen[r] = true;
+        std::vector<std::pair<std::size_t, std::size_t>> stack{{r, 0}};
+        while (!stack.empty())
+          {
+            auto& [x, k] = stack.back();
+            if (k < out[x].size())
+              {
+                std::size_t y = out[x][k++].to;
+                if (!seen[y])
+                  {
+                    seen[y] = true;
+                    stack.push_back({y, 0});
+                  }
+                continue;
+              }
+            finished.push_back(x);
+            stack.pop_back();
+          }
+      }
+    std::vector<std::vector<std::size_t>> in(n);
+    for (std::size_t x = 0; x < n; ++x)
+      for (const pedge& e: out[x])
+        in[e.to].push_back(x);
+    std::vector<std::size_t> component(n, none);
+    std::size_t count = 0;
+    for (std::size_t k = n; k-- > 0;)
+      {
+        std::size_t r = finished[k];
+        if (component[r] != none)
+          continue;
+        std::vector<std::size_t> todo{r};
+        component[r] = count;
         while (!todo.empty())
           {
             std::size_t x = todo.back();
             todo.pop_back();
-            for (const pedge& e: out[x])
-              if (!reach[u][e.to])
+            for (std::size_t y: in[x])
+              if (component[y] == none)
                 {
-                  reach[u][e.to] = true;
-                  todo.push_back(e.to);
+                  component[y] = count;
+                  todo.push_back(y);
                 }
           }
+        ++count;
       }
-    std::size_t init = id(0, 0);
+
     bdd all = a->all_acceptance_conditions();
-    for (std::size_t u = 0; u < n; ++u)
-      {
-        if (u != init && !reach[init][u])
-          continue;
-        // The transitions inside u's component.
-        bdd acc = bddfalse;
-        bool cycle = false;
-        for (std::size_t x = 0; x < n; ++x)
+    std::vector<bdd> acc(count, bddfalse);
+    std::vector<bool> cycle(count, false);
+    for (std::size_t x = 0; x < n; ++x)
+      for (const pedge& e: out[x])
+        if (component[e.to] == component[x])
           {
-            if (!(x == u || (reach[u][x] && reach[x][u])))
-              continue;
-            for (const pedge& e: out[x])
-              if (e.to == u || (reach[u][e.to] && reach[e.to][u]))
-                {
-                  cycle = true;
-                  acc |= e.acc;
-                }
+            cycle[component[x]] = true;
+            acc[component[x]] |= e.acc;
           }
-        if (cycle && (acc & all) == all)
-          return true;
-      }
+    for (std::size_t c = 0; c < count; ++c)
+      if (cycle[c] && (acc[c] & all) == all)
+        return true;
     return false;
   }
 
@@ -409,5 +471,42 @@ namespace vesk::test
       }
     w.loop_start = prefix;
     return w;
+  }
+
+  // How an automaton fared against a reference on random words.
+  struct word_agreement
+  {
+    int accepted = 0;
+    int rejected = 0;
+    int disagreements = 0;
+
+    word_agreement&
+    operator+=(const word_agreement& o)
+    {
+      accepted += o.accepted;
+      rejected += o.rejected;
+      disagreements += o.disagreements;
+      return *this;
+    }
+  };
+
+  // Draws count random words over props and compares the acceptance of
+  // a with the reference expected(word); accepted and rejected count the
+  // reference's answers.
+  template <typename reference_t>
+  word_agreement
+  compare_on_random_words(std::mt19937& gen, const tgba* a, int count,
+                          reference_t expected,
+                          const std::vector<std::string>& props = {"a", "b"})
+  {
+    word_agreement res;
+    for (int k = 0; k < count; ++k)
+      {
+        lasso_word w = random_word(gen, props);
+        bool e = expected(w);
+        (e ? res.accepted : res.rejected) += 1;
+        res.disagreements += accepts(a, w) != e;
+      }
+    return res;
   }
 }
