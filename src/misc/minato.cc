@@ -139,9 +139,15 @@ namespace vesk
               l.cover1 = last_cover_;
               cube_stack_.pop();
               bdd both = l.upper0 & l.upper1;
+              // Named steps fix the order in which the nodes are made,
+              // which numbers them; the right term has always come first.
+              bdd not_cover1 = !l.cover1;
+              bdd rest1 = l.lower1 & not_cover1;
+              bdd not_cover0 = !l.cover0;
+              bdd rest0 = l.lower0 & not_cover0;
+              bdd rest = rest0 | rest1;
               step next;
-              next.lower = both
-                           & ((l.lower0 & !l.cover0) | (l.lower1 & !l.cover1));
+              next.lower = both & rest;
               next.upper = both;
               next.vars = l.vars;
               pending_.push_back(std::move(next));
@@ -149,8 +155,12 @@ namespace vesk
             }
           case 3:
             {
-              last_cover_ = last_cover_ | (l.cover0 & !l.var_cube)
-                            | (l.cover1 & l.var_cube);
+              // In named steps, right term first as always (see above).
+              bdd with_var = l.cover1 & l.var_cube;
+              bdd not_var = !l.var_cube;
+              bdd without_var = l.cover0 & not_var;
+              bdd left = last_cover_ | without_var;
+              last_cover_ = left | with_var;
               pending_.pop_back();
               continue;
             }
