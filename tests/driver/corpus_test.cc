@@ -302,7 +302,7 @@ namespace vesk
     // Everything a run shows: its status, standard output with the times
     // masked, standard error, and every file it wrote.
     std::string
-    run_record(const corpus_case& c, const mode& m)
+    run_record(const corpus_case& c, const mode& m, const std::string& program)
     {
       test::scratch_directory dir;
       {
@@ -310,8 +310,7 @@ namespace vesk
       }
       std::vector<std::string> args = m.args;
       args.push_back("f.txt");
-      test::program_run r = test::run_program(dir.path(), args, "",
-                                              program_under_test());
+      test::program_run r = test::run_program(dir.path(), args, "", program);
       std::string record = "status " + std::to_string(r.status) + "\n";
       record += "-- stdout\n" + test::masked_output(r.out);
       record += "-- stderr\n" + masked_source_paths(r.err);
@@ -351,30 +350,15 @@ namespace vesk
     {
     };
 
-    // The recording was made with the optimised build.  Some outputs of the
-    // sanitizer builds differ from it (for instance the operand order of
-    // the first state of timed_85 and the numbering of its clocks), so
-    // there the comparison runs only against a program named explicitly.
-    bool
-    comparable_build()
+    // Every run of the chunk against the recording, with the given program.
+    void
+    expect_chunk_matches(std::size_t chunk, const std::string& program)
     {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-      return std::getenv("VESK_CORPUS_PROGRAM") != nullptr;
-#else
-      return true;
-#endif
-    }
-
-    TEST_P(corpus_chunk, outputs_match_recording)
-    {
-      if (!comparable_build())
-        GTEST_SKIP() << "the sanitizer build's outputs differ from the "
-                        "optimised build's; set VESK_CORPUS_PROGRAM";
       static const std::map<std::string, std::string> expected =
         recorded_digests();
       ASSERT_FALSE(expected.empty()) << "no corpus at " << corpus_path();
       const std::vector<corpus_case>& cases = all_cases();
-      std::size_t first = GetParam() * chunk_size;
+      std::size_t first = chunk * chunk_size;
       std::size_t last = std::min(cases.size(), first + chunk_size);
       for (std::size_t i = first; i < last; ++i)
         for (const mode& m : modes_for(i))
@@ -382,16 +366,63 @@ namespace vesk
             std::string key = cases[i].name + " " + m.name;
             auto e = expected.find(key);
             ASSERT_NE(e, expected.end()) << key << " was not recorded";
-            EXPECT_EQ(digest(run_record(cases[i], m)), e->second)
-              << key << ": the output changed for the formula "
-              << cases[i].text
+            EXPECT_EQ(digest(run_record(cases[i], m, program)), e->second)
+              << key << ": the output of " << program
+              << " changed for the formula " << cases[i].text
               << "(scripts/record_corpus.sh PROGRAM DIR dumps the full "
                  "outputs of a program for comparison)";
           }
     }
 
+    constexpr bool sanitizer_build =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+      true;
+#else
+      false;
+#endif
+
+    // The whole corpus, run by the program under test.  Under a sanitizer
+    // the build's own program takes hours over it; there the whole corpus
+    // runs against an optimised program named by VESK_CORPUS_PROGRAM
+    // (scripts/test.sh names one), and the sample below checks the
+    // sanitizer build's own program.
+    TEST_P(corpus_chunk, outputs_match_recording)
+    {
+      if (sanitizer_build && !std::getenv("VESK_CORPUS_PROGRAM"))
+        GTEST_SKIP() << "the whole corpus is too slow for a sanitizer build's "
+                        "program; set VESK_CORPUS_PROGRAM to an optimised "
+                        "vesk";
+      expect_chunk_matches(GetParam(), program_under_test());
+    }
+
     INSTANTIATE_TEST_SUITE_P(corpus, corpus_chunk,
                              ::testing::Range<std::size_t>(0, chunk_count()));
+
+    // Outputs follow the creation order of nodes, variables and states,
+    // never heap addresses, so a build with another allocator (a sanitizer
+    // build) must print exactly what the optimised build recorded.  The
+    // sample runs the chunks of timed_85 and untimed_48, whose Xor operands
+    // were once ordered by address, with this build's own program whatever
+    // VESK_CORPUS_PROGRAM names.
+    class corpus_own_build : public ::testing::TestWithParam<const char*>
+    {
+    };
+
+    TEST_P(corpus_own_build, outputs_match_recording)
+    {
+      if (!sanitizer_build && !std::getenv("VESK_CORPUS_PROGRAM"))
+        GTEST_SKIP() << "the whole corpus already runs this build's program";
+      const std::vector<corpus_case>& cases = all_cases();
+      auto c = std::find_if(cases.begin(), cases.end(),
+                            [](const corpus_case& k) {
+                              return k.name == GetParam();
+                            });
+      ASSERT_NE(c, cases.end()) << GetParam() << " is not in the corpus";
+      expect_chunk_matches((c - cases.begin()) / chunk_size, VESK_PROGRAM);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(corpus, corpus_own_build,
+                             ::testing::Values("timed_85", "untimed_48"));
 
     // Rewrites the recording with the program named by VESK_CORPUS_PROGRAM
     // when VESK_CORPUS_RECORD is set; with VESK_CORPUS_DUMP set to a
@@ -413,7 +444,8 @@ namespace vesk
           {
             if (only && !cases[i].name.starts_with(only))
               continue;
-            std::string record = run_record(cases[i], m);
+            std::string record = run_record(cases[i], m,
+                                            program_under_test());
             out << cases[i].name << ' ' << m.name << ' ' << digest(record)
                 << '\n';
             if (dump)
