@@ -22,11 +22,13 @@
 namespace vesk::test
 {
   // prefix then cycle repeated forever; each letter maps a proposition
-  // name to its value.
+  // name to its value.  A timed word also gives the integer time that
+  // passes before each letter; its cycle must let time pass.
   struct lasso_word
   {
     std::vector<std::map<std::string, bool>> letters;
     std::size_t loop_start;
+    std::vector<unsigned> delays = {};
 
     std::size_t size() const { return letters.size(); }
     std::size_t
@@ -35,6 +37,117 @@ namespace vesk::test
       return i + 1 < letters.size() ? i + 1 : loop_start;
     }
   };
+
+  // The word as text: each letter as its true propositions (or "-"),
+  // preceded by "+<delay> " in a timed word; the cycle in parentheses.
+  inline std::string
+  describe(const lasso_word& w)
+  {
+    std::string res;
+    for (std::size_t i = 0; i < w.size(); ++i)
+      {
+        if (i == w.loop_start)
+          res += "(";
+        if (!w.delays.empty())
+          res += "+" + std::to_string(w.delays[i]) + " ";
+        std::string letter;
+        for (auto& [name, value] : w.letters[i])
+          if (value)
+            letter += (letter.empty() ? "" : "&") + name;
+        res += letter.empty() ? "-" : letter;
+        res += i + 1 < w.size() ? " " : ")";
+      }
+    return res;
+  }
+
+  // R[], SR[] and their prefix forms [][] and [+][].
+  inline bool
+  is_timed_release(ltl::tbinop::operation_kind op)
+  {
+    return (op >= ltl::tbinop::TR_LEQ && op <= ltl::tbinop::TR_GT)
+      || op >= ltl::tbinop::TSR_LEQ;
+  }
+
+  // The truth value of a timed until or release at every position of the
+  // timed word w, from the values l and r of its operands.  The bound is
+  // measured from the letter at which the operator is entered, to a later
+  // letter j by the sum of the delays up to j.
+  //   a U[~k] b   with ~ an upper bound: b now, or b at some later j within
+  //               the bound with a from now to before j;
+  //   a U[~k] b   with ~ a lower bound: b at some later j beyond the bound
+  //               with a from now to before j;
+  //   a SU[~k] b  both bounds: b at some later j that meets the bound, with
+  //               a strictly between now and j;
+  //   releases:   a R[~k] b = !(!a U[~k] !b), a SR[~k] b = !(!a SU[~k] !b).
+  // The prefix forms are untils with a true left operand and releases with
+  // a false one.
+  inline std::vector<bool>
+  evaluate_timed(const ltl::tbinop* f, std::vector<bool> l,
+                 std::vector<bool> r, const lasso_word& w)
+  {
+    using ltl::tbinop;
+    std::size_t n = w.size();
+    if (w.delays.size() != n)
+      throw std::invalid_argument("a timed operator needs a timed word");
+    int op = f->operation();
+    bool release = is_timed_release(f->operation());
+    bool later_only = op >= tbinop::TSU_LEQ;
+    int rel = op % 4;  // LEQ, GEQ, LT, GT
+    bool upper = rel == 0 || rel == 2;
+    bool strict = rel >= 2;
+    unsigned k = f->bound();
+    auto meets = [&](unsigned delta) {
+      if (upper)
+        return strict ? delta < k : delta <= k;
+      return strict ? delta > k : delta >= k;
+    };
+    if (release)
+      {
+        l.flip();
+        r.flip();
+      }
+    // The untimed a U b, which decides once a lower bound is met.
+    std::vector<bool> until(n);
+    for (std::size_t round = 0; round <= n; ++round)
+      for (std::size_t j = n; j-- > 0;)
+        until[j] = r[j] || (l[j] && until[w.succ(j)]);
+    // Time passes in the cycle, so every bound is decided within this many
+    // letters.
+    std::size_t horizon = n * (k + 2) + 1;
+    std::vector<bool> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+      {
+        bool res = false;
+        bool decided = false;
+        if (!later_only && upper && r[i])
+          res = decided = true;
+        // left: a has held on every letter the operator needs so far.
+        bool left = later_only || l[i];
+        unsigned delta = 0;
+        std::size_t j = i;
+        for (std::size_t step = 0; !decided; ++step)
+          {
+            if (step > horizon)
+              throw std::logic_error("a timed word whose cycle takes no time");
+            j = w.succ(j);
+            delta += w.delays[j];
+            if (!left)
+              decided = true;
+            else if (upper && !meets(delta))
+              decided = true;
+            else if (upper && r[j])
+              res = decided = true;
+            else if (!upper && meets(delta))
+              {
+                res = until[j];
+                decided = true;
+              }
+            left = l[j];
+          }
+        v[i] = release ? !res : res;
+      }
+    return v;
+  }
 
   // The truth value of f at every position of w.
   inline std::vector<bool>
@@ -133,6 +246,12 @@ namespace vesk::test
           }
         return v;
       }
+    if (auto* t = dynamic_cast<const ltl::tbinop*>(f))
+      {
+        std::vector<bool> l = evaluate(t->left_operand(), w);
+        std::vector<bool> r = evaluate(t->right_operand(), w);
+        return evaluate_timed(t, l, r, w);
+      }
     throw std::invalid_argument("unsupported formula");
   }
 
@@ -217,14 +336,33 @@ namespace vesk::test
     return false;
   }
 
-  // A random untimed formula over the given propositions.
+  // A random formula over the given propositions.  With timed, about a
+  // third of the inner nodes are timed operators of either family, with a
+  // bound from 0 to 3, a quarter of them in prefix form (<>, [], <+>, [+]).
+  // Without it, no extra number is drawn, so the untimed formulas stay
+  // those of a given seed.
   inline ltl::formula*
   random_formula(std::mt19937& gen, int depth,
-                 const std::vector<std::string>& props)
+                 const std::vector<std::string>& props, bool timed = false)
   {
+    auto sub = [&]() { return random_formula(gen, depth - 1, props, timed); };
+    if (timed && depth > 0 && gen() % 3 == 0)
+      {
+        auto op = static_cast<ltl::tbinop::operation_kind>(gen() % 16);
+        std::string spec = ltl::relation_of(op) + std::to_string(gen() % 4);
+        bool prefix = gen() % 4 == 0;
+        ltl::formula* l;
+        if (!prefix)
+          l = sub();
+        else if (is_timed_release(op))
+          l = ltl::constant::false_node();
+        else
+          l = ltl::constant::true_node();
+        ltl::formula* r = sub();
+        return ltl::tbinop::intern(op, spec, l, r);
+      }
     std::uniform_int_distribution<int> pick(0, depth <= 0 ? 1 : 17);
     int k = pick(gen);
-    auto sub = [&]() { return random_formula(gen, depth - 1, props); };
     switch (k)
       {
       case 0:
