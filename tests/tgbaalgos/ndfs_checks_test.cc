@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -453,4 +454,38 @@ TEST(nested_checks_death, acceptance_bounds)
                "gv04.*a->number_of_acceptance_conditions\\(\\) <= 1");
   EXPECT_DEATH(new_tau03_search(no_cond.get(), option_values()),
                "tau03.*a->number_of_acceptance_conditions\\(\\) > 0");
+}
+
+// An option that needs another is not read alone: "ordering" without
+// "condstack" searches as the default does, and so does "redweights"
+// without "weights" as "!weights, !redweights".  Each of them, with the
+// option it needs, does change some search.
+TEST(tau03_opt, dependent_options)
+{
+  std::mt19937 gen(2003);
+  vars v;
+  int ordering_matters = 0;
+  int redweights_matters = 0;
+  for (int round = 0; round < 200; ++round)
+    {
+      test::acceptance_set acc({v.f, v.g});
+      int n = 2 + gen() % 8;
+      std::vector<graph_edge> edges =
+        test::random_edges(gen, n, n + gen() % (2 * n), {v.a, v.b}, acc);
+      graph_automaton g(&v.dict, 0, edges, acc.all, acc.neg);
+      auto search = [&](const char* options) {
+        std::unique_ptr<emptiness_check> c =
+          test::registry_check(std::string("Tau03_opt(") + options + ")", &g);
+        std::unique_ptr<emptiness_check_result> r(c->check());
+        return test::statistics_text(*c) + (r ? "found" : "empty");
+      };
+      std::string what = std::to_string(round);
+      EXPECT_EQ(search("ordering"), search("")) << what;
+      EXPECT_EQ(search("!weights, redweights"), search("!weights, !redweights"))
+        << what;
+      ordering_matters += search("condstack, ordering") != search("condstack");
+      redweights_matters += search("!redweights") != search("");
+    }
+  EXPECT_GT(ordering_matters, 0);
+  EXPECT_GT(redweights_matters, 0);
 }
