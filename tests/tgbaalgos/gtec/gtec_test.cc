@@ -1,8 +1,12 @@
 #include "tgbaalgos/gtec/gtec.hh"
 
 #include "support/automata.hh"
+#include "ltlvisit/tostring.hh"
 #include "support/emptiness.hh"
+#include "support/lasso.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/tgbatba.hh"
+#include "tgbaalgos/ltl2tgba_fm.hh"
 #include "tgbaalgos/gtec/ce.hh"
 #include "tgbaalgos/gtec/status.hh"
 
@@ -402,4 +406,78 @@ TEST(couvreur99_check_shy, queue_listing)
   p.dump_queue(os);
   EXPECT_EQ(masked_pointers(os.str()),
             "--- TODO ---\n#1 s:P n:2 q:{P, P}\n");
+}
+
+namespace
+{
+  // A lasso word that follows the run: each letter satisfies the label of
+  // its step (propositions the label leaves open are false).
+  test::lasso_word
+  word_of(const tgba_run& run, const std::vector<std::string>& props,
+          const bdd_dict& dict)
+  {
+    test::lasso_word w;
+    auto letter = [&](const bdd& label) {
+      bdd cube = bdd_satone(label);
+      std::map<std::string, bool> l;
+      for (const std::string& p: props)
+        {
+          bdd v = test::literal(dict, p);
+          l[p] = (cube & !v) == bddfalse;
+        }
+      return l;
+    };
+    for (const tgba_run::step& st: run.prefix)
+      w.letters.push_back(letter(st.label));
+    for (const tgba_run::step& st: run.cycle)
+      w.letters.push_back(letter(st.label));
+    w.loop_start = run.prefix.size();
+    return w;
+  }
+}
+
+// Translated formulas and their degeneralizations: the checks agree with
+// the brute-force test on each, and the word of every accepting run
+// satisfies the formula.
+TEST(couvreur99, runs_of_translated_formulas_satisfy_them)
+{
+  std::mt19937 gen(4117);
+  const std::vector<std::string> props{"a", "b"};
+  bdd_dict dict;
+  int satisfiable = 0;
+  for (int round = 0; round < 150; ++round)
+    {
+      test::formula_holder f(test::random_formula(gen, 4, props));
+      std::string text = ltl::formula_text(f.get());
+      // Every proposition gets a variable, also those f does not use.
+      int keep;
+      for (const std::string& p: props)
+        test::prop_var(dict, p, &keep);
+      std::unique_ptr<tgba_explicit_formula> aut(
+        ltl2tgba_fm(f.get(), &dict, true, true, false, false, nullptr, 0));
+      tgba_tba_proxy tba(aut.get());
+      tgba_sba_proxy sba(aut.get());
+      bool empty = test::language_is_empty(aut.get());
+      satisfiable += !empty;
+      for (const tgba* t: {static_cast<const tgba*>(aut.get()),
+                           static_cast<const tgba*>(&tba),
+                           static_cast<const tgba*>(&sba)})
+        for (const char* options: {"", "shy"})
+          {
+            std::unique_ptr<emptiness_check> c(
+              new_couvreur99_check(t, parse_options(options)));
+            std::unique_ptr<emptiness_check_result> r(c->check());
+            ASSERT_EQ(r == nullptr, empty) << text << " " << options;
+            if (!r)
+              continue;
+            std::unique_ptr<tgba_run> run(r->accepting_run());
+            ASSERT_EQ(test::run_defect(t, run.get()), "") << text;
+            test::lasso_word w = word_of(*run, props, dict);
+            EXPECT_TRUE(test::evaluate(f.get(), w)[0])
+              << text << " " << options;
+          }
+      dict.release_all_vars_of(&keep);
+    }
+  EXPECT_GT(satisfiable, 40);
+  EXPECT_LT(satisfiable, 135);
 }
