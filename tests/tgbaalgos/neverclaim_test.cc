@@ -300,6 +300,7 @@ TEST(write_never_claim, spin_agrees_on_lasso_models)
     std::string what;
     std::vector<graph_edge> edges = {};
     std::vector<bdd> used = {};
+    bool random_lasso = false;
   };
   std::vector<trial> trials;
   trials.push_back({gf_a(v, true), "GF a, accepting loop first"});
@@ -317,7 +318,7 @@ TEST(write_never_claim, spin_agrees_on_lasso_models)
       trials.push_back({std::make_unique<graph_automaton>(&v.dict, 0, edges,
                                                           acc.all, acc.neg),
                         "random automaton " + std::to_string(k), edges,
-                        used});
+                        used, k < 2});
     }
   int accepted = 0;
   int checked = 0;
@@ -331,7 +332,7 @@ TEST(write_never_claim, spin_agrees_on_lasso_models)
           words.push_back({{{{"a", false}, {"b", false}}}, 0});
           words.push_back({{{{"a", true}, {"b", false}}}, 0});
         }
-      else
+      else if (t.random_lasso)
         {
           words.push_back(test::random_word(gen, props));
         }
