@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <list>
+#include <utility>
 
 namespace vesk
 {

@@ -2,7 +2,6 @@
 
 #include "tgba/state.hh"
 
-#include <type_traits>
 #include <utility>
 
 namespace vesk

@@ -58,6 +58,9 @@ namespace vesk
       delete_iterators();
     }
 
+    // The acceptance set x holds y when every condition of y is in x.
+    static bool holds(const bdd& x, const bdd& y) { return (x & y) == y; }
+
     // With no acceptance condition, every transition is accepting.
     bool accepting(const bdd& acc) const { return acc == all_cond; }
 

@@ -84,13 +84,6 @@ namespace vesk
                          state_equal_functor> h;
     };
 
-    // x holds y when every condition of y is in x.
-    bool
-    holds(const bdd& x, const bdd& y)
-    {
-      return (x & y) == y;
-    }
-
     template <class Heap>
     class tau03_search final : public ndfs_search
     {

@@ -163,13 +163,6 @@ namespace vesk
       cyan_map hc;
     };
 
-    // x holds y when every condition of y is in x.
-    bool
-    holds(const bdd& x, const bdd& y)
-    {
-      return (x & y) == y;
-    }
-
     template <class Heap>
     class tau03_opt_search final : public ndfs_search
     {
