@@ -200,6 +200,8 @@ namespace
     unsigned states;
     unsigned transitions;
     unsigned removed;
+    // "transitions" without "poprem": removing a component walks it again.
+    unsigned walked_transitions;
   };
 }
 
@@ -210,24 +212,24 @@ TEST(couvreur99_check, edge_cases)
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 0, v.a, v.all}, {0, 1, v.a}};
      },
-     true, false, 1, 1, 0},
+     true, false, 1, 1, 0, 1},
     {"a cycle without acceptance conditions",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {1, 2, v.b}, {2, 1}};
      },
-     false, false, 3, 3, 0},
+     false, false, 3, 3, 0, 3},
     {"no cycle",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {0, 2}, {1, 2}};
      },
-     false, true, 3, 3, 3},
+     false, true, 3, 3, 3, 6},
     {"partial cycle, then an accepting one",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1}, {1, 1, v.a, v.mf},
                                       {0, 2}, {2, 3, bddtrue, v.mf},
                                       {3, 2, bddtrue, v.mg}};
      },
-     true, false, 4, 5, 1},
+     true, false, 4, 5, 1, 6},
   };
   for (const check_case& c: cases)
     for (const char* text: {"", "poprem=0"})
@@ -243,10 +245,9 @@ TEST(couvreur99_check, edge_cases)
           EXPECT_EQ(r == nullptr, c.empty) << c.name;
           EXPECT_EQ(stat(*chk, "states"), c.states) << c.name;
           EXPECT_EQ(stat(*chk, "removed components"), c.removed) << c.name;
-          if (*text == 0)
-            {
-              EXPECT_EQ(stat(*chk, "transitions"), c.transitions) << c.name;
-            }
+          EXPECT_EQ(stat(*chk, "transitions"),
+                    *text == 0 ? c.transitions : c.walked_transitions)
+            << c.name << " " << text;
           if (c.empty)
             {
               for (unsigned k = 0; k < c.states; ++k)
