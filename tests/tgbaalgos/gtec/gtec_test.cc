@@ -200,6 +200,8 @@ namespace
     unsigned states;
     unsigned transitions;
     unsigned removed;
+    // "transitions" without "poprem": removing a component walks it again.
+    unsigned walked_transitions;
   };
 }
 
@@ -210,24 +212,24 @@ TEST(couvreur99_check, edge_cases)
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 0, v.a, v.all}, {0, 1, v.a}};
      },
-     true, false, 1, 1, 0},
+     true, false, 1, 1, 0, 1},
     {"a cycle without acceptance conditions",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {1, 2, v.b}, {2, 1}};
      },
-     false, false, 3, 3, 0},
+     false, false, 3, 3, 0, 3},
     {"no cycle",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {0, 2}, {1, 2}};
      },
-     false, true, 3, 3, 3},
+     false, true, 3, 3, 3, 6},
     {"partial cycle, then an accepting one",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1}, {1, 1, v.a, v.mf},
                                       {0, 2}, {2, 3, bddtrue, v.mf},
                                       {3, 2, bddtrue, v.mg}};
      },
-     true, false, 4, 5, 1},
+     true, false, 4, 5, 1, 6},
   };
   for (const check_case& c: cases)
     for (const char* text: {"", "poprem=0"})
@@ -243,10 +245,9 @@ TEST(couvreur99_check, edge_cases)
           EXPECT_EQ(r == nullptr, c.empty) << c.name;
           EXPECT_EQ(stat(*chk, "states"), c.states) << c.name;
           EXPECT_EQ(stat(*chk, "removed components"), c.removed) << c.name;
-          if (*text == 0)
-            {
-              EXPECT_EQ(stat(*chk, "transitions"), c.transitions) << c.name;
-            }
+          EXPECT_EQ(stat(*chk, "transitions"),
+                    *text == 0 ? c.transitions : c.walked_transitions)
+            << c.name << " " << text;
           if (c.empty)
             {
               for (unsigned k = 0; k < c.states; ++k)
@@ -356,6 +357,47 @@ TEST(couvreur99_check_shy, first_pass_prefers_known_successors)
         }
       std::unique_ptr<tgba_run> run(r->accepting_run());
       EXPECT_EQ(test::run_defect(&aut, run.get()), "") << text;
+    }
+  EXPECT_EQ(aut.live(), 0);
+}
+
+// 0 queues 1 (an accepting self-loop) and 2; 2 closes a cycle back to 0
+// and queues 3, whose three successors lead nowhere.  The first pass
+// explores 2, merges it with 0 and folds its queue into 0's: after 1, or
+// before it with "group2", which then finds the self-loop at once.
+// Without "group" the item of 2 stays on the stack, which shows in the
+// depth when folded items do not go to the rem lists.
+TEST(couvreur99_check_shy, options_shape_the_search)
+{
+  vars v;
+  graph_automaton aut(&v.dict, 0,
+                      {{0, 1}, {0, 2}, {2, 0}, {2, 3}, {1, 1, bddtrue, v.mf},
+                       {3, 4}, {3, 5}, {3, 6}},
+                      v.mf, !v.f);
+  struct expected
+  {
+    const char* text;
+    unsigned states, max_depth;
+    // The number of state 1 in the heap.
+    int one;
+  };
+  for (expected e: {expected{"shy", 7, 7, 8},
+                    expected{"shy group2", 3, 5, 4},
+                    expected{"shy !group group2", 3, 5, 4},
+                    expected{"shy !group", 7, 7, 8},
+                    expected{"shy !poprem", 7, 6, 8},
+                    expected{"shy !poprem !group", 7, 7, 8},
+                    expected{"shy onepass", 2, 4, 3}})
+    {
+      std::unique_ptr<emptiness_check> c(
+        new_couvreur99_check(&aut, parse_options(e.text)));
+      std::unique_ptr<emptiness_check_result> r(c->check());
+      ASSERT_NE(r, nullptr) << e.text;
+      EXPECT_EQ(stat(*c, "states"), e.states) << e.text;
+      EXPECT_EQ(stat(*c, "max. depth"), e.max_depth) << e.text;
+      EXPECT_EQ(heap_number(*c, 1), e.one) << e.text;
+      std::unique_ptr<tgba_run> run(r->accepting_run());
+      EXPECT_EQ(test::run_defect(&aut, run.get()), "") << e.text;
     }
   EXPECT_EQ(aut.live(), 0);
 }
