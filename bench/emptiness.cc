@@ -1,9 +1,16 @@
 // The SCC-based emptiness checks, plain and shy, with and without "poprem",
 // on rings (empty and not) and on random automata with two acceptance
 // conditions.  Reports states per second, the greatest depth of the search
-// stack and the size of the process.
+// stack and the size of the process.  Also the containment-based
+// simplification of reduce_to_fixpoint (option bit 8), which translates
+// formulas and checks products with the plain check, on the untimed
+// families of the translator benchmarks.
+
+#include "families.hh"
 
 #include "ltlast/allnodes.hh"
+#include "ltlvisit/length.hh"
+#include "ltlvisit/reduce.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
@@ -143,6 +150,26 @@ namespace
       double(vmsize) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
     bs.counters["non_empty"] = found;
   }
+
+  // reduce_to_fixpoint with the containment option alone; reports the
+  // length of the formula before and after.
+  template <ltl::formula* (*family)(int)>
+  void
+  reduce_by_containment(benchmark::State& bs)
+  {
+    ltl::formula* f = family(bs.range(0));
+    ltl::formula* r = nullptr;
+    for (auto _: bs)
+      {
+        if (r)
+          r->release();
+        r = ltl::reduce_to_fixpoint(f, ltl::opt_containment);
+      }
+    bs.counters["length"] = ltl::formula_length(f);
+    bs.counters["reduced_length"] = ltl::formula_length(r);
+    r->release();
+    f->release();
+  }
 }
 
 #define VESK_EMPTINESS_BENCH(family, name, options, largest)                \
@@ -163,3 +190,12 @@ namespace
 VESK_EMPTINESS_VARIANTS(empty_ring, 1 << 20);
 VESK_EMPTINESS_VARIANTS(accepting_ring, 1 << 20);
 VESK_EMPTINESS_VARIANTS(random_graph, 1 << 14);
+
+// The ranges end just past the largest n that runs in under a second on
+// the development machine.
+BENCHMARK(reduce_by_containment<vesk::bench::responses>)
+  ->Name("reduce_by_containment/responses")->DenseRange(1, 6)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(reduce_by_containment<vesk::bench::until_chain>)
+  ->Name("reduce_by_containment/until_chain")->DenseRange(1, 10)
+  ->Unit(benchmark::kMillisecond);
