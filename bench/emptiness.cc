@@ -191,11 +191,10 @@ VESK_EMPTINESS_VARIANTS(empty_ring, 1 << 20);
 VESK_EMPTINESS_VARIANTS(accepting_ring, 1 << 20);
 VESK_EMPTINESS_VARIANTS(random_graph, 1 << 14);
 
-// The ranges end just past the largest n that runs in under a second on
-// the development machine.
+// The chain of untils costs about three times as much per operand.
 BENCHMARK(reduce_by_containment<vesk::bench::responses>)
-  ->Name("reduce_by_containment/responses")->DenseRange(1, 6)
+  ->Name("reduce_by_containment/responses")->DenseRange(2, 32, 6)
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(reduce_by_containment<vesk::bench::until_chain>)
-  ->Name("reduce_by_containment/until_chain")->DenseRange(1, 10)
+  ->Name("reduce_by_containment/until_chain")->DenseRange(2, 12, 2)
   ->Unit(benchmark::kMillisecond);
