@@ -1,7 +1,10 @@
 // The SCC-based emptiness checks, plain and shy, with and without "poprem",
 // on rings (empty and not) and on random automata with two acceptance
 // conditions.  Reports states per second, the greatest depth of the search
-// stack and the size of the process.
+// stack and the size of the process.  Also the containment-based
+// simplification of reduce_to_fixpoint (option bit 8), which translates
+// formulas and checks products with the plain check, on the untimed
+// families of the translator benchmarks.
 //
 // Then the nested depth-first checks and GV04, with Cou99 for reference,
 // chosen through the registry, on automata that allocate a state per
@@ -9,7 +12,11 @@
 // self-loop, and random graphs of out-degree 3, with one acceptance
 // condition.  CVWY90 and SE05 also run over a bit-state table ("bsh").
 
+#include "families.hh"
+
 #include "ltlast/allnodes.hh"
+#include "ltlvisit/length.hh"
+#include "ltlvisit/reduce.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
@@ -152,6 +159,26 @@ namespace
     bs.counters["vm_MiB"] =
       double(vmsize) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
     bs.counters["non_empty"] = found;
+  }
+
+  // reduce_to_fixpoint with the containment option alone; reports the
+  // length of the formula before and after.
+  template <ltl::formula* (*family)(int)>
+  void
+  reduce_by_containment(benchmark::State& bs)
+  {
+    ltl::formula* f = family(bs.range(0));
+    ltl::formula* r = nullptr;
+    for (auto _: bs)
+      {
+        if (r)
+          r->release();
+        r = ltl::reduce_to_fixpoint(f, ltl::opt_containment);
+      }
+    bs.counters["length"] = ltl::formula_length(f);
+    bs.counters["reduced_length"] = ltl::formula_length(r);
+    r->release();
+    f->release();
   }
 }
 
@@ -342,3 +369,11 @@ namespace
 VESK_NESTED_CHECKS(ring_without_cycle);
 VESK_NESTED_CHECKS(chain_to_cycle);
 VESK_NESTED_CHECKS(random_degree3);
+
+// The chain of untils costs about three times as much per operand.
+BENCHMARK(reduce_by_containment<vesk::bench::responses>)
+  ->Name("reduce_by_containment/responses")->DenseRange(2, 32, 6)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(reduce_by_containment<vesk::bench::until_chain>)
+  ->Name("reduce_by_containment/until_chain")->DenseRange(2, 12, 2)
+  ->Unit(benchmark::kMillisecond);
