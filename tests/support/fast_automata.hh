@@ -197,6 +197,12 @@ namespace vesk::test
     }
 
     int live() const { return live_; }
+    // A new counted state numbered n, with one reference.
+    const fasttgba_state*
+    state_numbered(int n) const
+    {
+      return new numbered_state(n, &live_);
+    }
     mutable int successor_requests = 0;
     mutable int shuffled_requests = 0;
 
@@ -252,6 +258,65 @@ namespace vesk::test
     int initial_;
     std::vector<fast_edge> edges_;
     mutable int live_ = 0;
+  };
+
+  // The chain 0 -> 1 -> ... -> n-1, closed into a cycle by n-1 -> 0 when
+  // asked, computed on the fly with counted states; the transition into 0
+  // carries every mark of the table.
+  class chain_automaton : public counting_automaton
+  {
+  public:
+    chain_automaton(fast_tables& t, int n, bool cycle)
+      : counting_automaton(t, 0, {}), t_(t), n_(n), cycle_(cycle)
+    {
+    }
+
+    fasttgba_succ_iterator*
+    successors(const fasttgba_state* s) const override
+    {
+      return new iterator(this, number_of(s));
+    }
+
+    fasttgba_succ_iterator*
+    shuffled_successors(const fasttgba_state* s, int) const override
+    {
+      return successors(s);
+    }
+
+  private:
+    class iterator final : public fasttgba_succ_iterator
+    {
+    public:
+      iterator(const chain_automaton* a, int src)
+        : a_(a), dst_(src + 1 < a->n_ ? src + 1 : a->cycle_ ? 0 : -1)
+      {
+      }
+
+      void to_first() override { done_ = dst_ < 0; }
+      void to_next() override { done_ = true; }
+      bool done() const override { return done_; }
+      const fasttgba_state*
+      destination() const override
+      {
+        return a_->state_numbered(dst_);
+      }
+      cube condition_cube() const override { return cube(a_->t_.aps); }
+      markset
+      acceptance_marks() const override
+      {
+        markset m(a_->t_.accs);
+        return dst_ == 0 ? ~m : m;
+      }
+
+    private:
+      const chain_automaton* a_;
+      int dst_;
+      bool done_ = true;
+    };
+
+    fast_tables& t_;
+    int n_;
+    bool cycle_;
   };
 
   // A random edge list over states 0..n-1 (state 0 initial), each literal

@@ -32,7 +32,7 @@ namespace vesk
     int state_status(const fasttgba_state* d) const;
     std::string statistics_csv() const;
 
-  private:
+  protected:
     struct low_link
     {
       int low;

@@ -37,7 +37,7 @@ namespace vesk
     // the order of their hash maps.
     std::string statistics_csv() const;
 
-  private:
+  protected:
     struct root_entry
     {
       int low;

@@ -31,7 +31,7 @@ namespace vesk
     void explore();
     std::string statistics_csv() const;
 
-  private:
+  protected:
     std::vector<dfs_entry> todo;
     std::vector<int> dstack_;
     bool counterexample_found_ = false;

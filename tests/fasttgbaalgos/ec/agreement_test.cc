@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace vesk;
 using test::fast_tables;
@@ -32,6 +34,7 @@ namespace
         if (a.number_of_acceptance_marks() > k.max_marks)
           continue;
         std::string default_line;
+        std::string first_line;
         for (const std::string& option : k.options)
           {
             std::unique_ptr<ec> c = k.make(&factory, option);
@@ -59,6 +62,18 @@ namespace
                 EXPECT_EQ(line, default_line) << what << ' ' << k.name;
               }
             default_line = line;
+            // Stacks and dead stores change the sizes (columns 2 to 4 and
+            // 10), never the course of the search.
+            if (first_line.empty())
+              first_line = line;
+            else if (std::count(line.begin(), line.end(), ',') == 10)
+              for (int col : {0, 4, 5, 6, 7, 8, 10})
+                {
+                  EXPECT_EQ(test::column(line, col),
+                            test::column(first_line, col))
+                    << what << ' ' << k.name << " \"" << option << "\" "
+                    << line << " / " << first_line;
+                }
           }
       }
     ingoing in(&factory);
@@ -164,4 +179,42 @@ TEST(agreement, converted_automata)
         agree(p, "converted product " + std::to_string(round));
       EXPECT_EQ(g->live(), 0);
     }
+}
+
+TEST(agreement, conversions_sharing_tables_that_grew_between_them)
+{
+  // The first conversion builds its marks when the acceptance table is
+  // empty, the second registers a mark: their product unites mark sets of
+  // both sizes.
+  bdd_dict dict;
+  ap_dict aps;
+  acc_dict accs;
+  std::unique_ptr<test::graph_automaton> plain;
+  std::unique_ptr<test::graph_automaton> gfa;
+  {
+    int owner;
+    bdd a = test::prop_var(dict, "a", &owner);
+    bdd f = test::acc_var(dict, "F", &owner);
+    plain = std::make_unique<test::graph_automaton>(
+      &dict, 0, std::vector<test::graph_edge>{{0, 1, a}, {1, 1}, {1, 0, !a}});
+    test::prop_var(dict, "a", plain.get());
+    // G F a: the loop on a carries the mark.
+    gfa = std::make_unique<test::graph_automaton>(
+      &dict, 0,
+      std::vector<test::graph_edge>{{0, 0, a, f}, {0, 0, !a, bddfalse}}, f,
+      !f);
+    dict.claim_all_vars_of(&owner, gfa.get());
+    dict.release_all_vars_of(&owner);
+  }
+  std::unique_ptr<fasttgbaexplicit> left(fasttgba_from_tgba(plain.get(), aps,
+                                                            accs));
+  EXPECT_EQ(accs.size(), 0u);
+  std::unique_ptr<fasttgbaexplicit> right(fasttgba_from_tgba(gfa.get(), aps,
+                                                             accs));
+  EXPECT_EQ(accs.size(), 1u);
+  fasttgba_product p(left.get(), right.get());
+  EXPECT_TRUE(test::brute_force(p).nonempty);
+  agree(p, "grown tables");
+  fasttgba_product q(right.get(), left.get());
+  agree(q, "grown tables, swapped");
 }

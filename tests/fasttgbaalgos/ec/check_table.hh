@@ -16,6 +16,7 @@
 #include "fasttgbaalgos/ec/opt/opt_tarjan_scc.hh"
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ namespace vesk::test
     // The statistics column (from 0) that counts the components, or -1.
     int scc_column;
   };
+
+  // How GoogleTest names a check in its reports.
+  inline void
+  PrintTo(const check_kind& k, std::ostream* os)
+  {
+    *os << k.name;
+  }
 
   template <typename C>
   check_kind
