@@ -12,8 +12,9 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # executables that exercise threads are built there (test_<dir> for the test
 # directory <dir>, slashes as underscores), and ctest runs the cases whose
 # label (their directory) matches tsan_labels.
-tsan_targets=()
-tsan_labels=''
+# Four threads checking one fast product with swarm orders.
+tsan_targets=(test_fasttgbaalgos_ec_opt_threads)
+tsan_labels='^fasttgbaalgos/ec/opt/threads$'
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   [ -f build-tsan/build.ninja ] ||
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=thread
