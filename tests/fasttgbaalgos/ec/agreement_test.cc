@@ -177,6 +177,19 @@ TEST(agreement, converted_automata)
       fasttgba_product p(f.get(), f.get());
       if (round % 3 == 0)
         agree(p, "converted product " + std::to_string(round));
+      // Converted states are strong or non-accepting, and a product state
+      // counts once, through its right component.
+      for (const fasttgba* a : {static_cast<const fasttgba*>(f.get()),
+                                static_cast<const fasttgba*>(&p)})
+        {
+          std::string line = test::run<stats>(*a, std::string("")).line;
+          EXPECT_EQ(test::column(line, 8), "0") << line;
+          EXPECT_EQ(test::column(line, 9), "0") << line;
+          EXPECT_EQ(std::stoi(test::column(line, 7))
+                      + std::stoi(test::column(line, 10)),
+                    std::stoi(test::column(line, 0)))
+            << line;
+        }
       EXPECT_EQ(g->live(), 0);
     }
 }
