@@ -34,6 +34,8 @@ namespace vesk
 
     // No proposition is asked to be both true and false.
     bool is_satisfiable() const;
+    // The conjunction with other is satisfiable; nothing is built.
+    bool compatible(const cube& other) const;
 
     // The conjunction: a copy of right with the literals of left added; it
     // may be unsatisfiable.

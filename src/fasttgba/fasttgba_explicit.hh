@@ -86,6 +86,10 @@ namespace vesk
     cube condition_cube() const override;
     markset acceptance_marks() const override;
 
+    // The current transition's cube and marks, without a copy.
+    const cube& current_cube() const { return current()->cube_; }
+    const markset& current_marks() const { return current()->marks_; }
+
   private:
     const transition* current() const;
 

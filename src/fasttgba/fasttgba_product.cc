@@ -1,5 +1,7 @@
 #include "fasttgba/fasttgba_product.hh"
 
+#include "fasttgba/fasttgba_explicit.hh"
+
 #include <cassert>
 #include <cstdint>
 #include <new>
@@ -85,8 +87,10 @@ namespace vesk
                                                fasttgba_succ_iterator* right,
                                                product_state_pool* pool,
                                                bool right_marks_only)
-    : left_(left), right_(right), pool_(pool),
-      right_marks_only_(right_marks_only)
+    : left_(left), right_(right),
+      left_explicit_(dynamic_cast<const fast_explicit_iterator*>(left)),
+      right_explicit_(dynamic_cast<const fast_explicit_iterator*>(right)),
+      pool_(pool), right_marks_only_(right_marks_only)
   {
   }
 
@@ -106,12 +110,19 @@ namespace vesk
     left_->to_next();
   }
 
+  bool
+  fast_product_iterator::compatible_pair() const
+  {
+    if (left_explicit_ && right_explicit_)
+      return left_explicit_->current_cube().compatible(
+        right_explicit_->current_cube());
+    return left_->condition_cube().compatible(right_->condition_cube());
+  }
+
   void
   fast_product_iterator::skip_contradictions()
   {
-    while (!done()
-           && !(left_->condition_cube() & right_->condition_cube())
-                 .is_satisfiable())
+    while (!done() && !compatible_pair())
       step();
   }
 
@@ -157,6 +168,8 @@ namespace vesk
   {
     if (right_marks_only_)
       return right_->acceptance_marks();
+    if (left_explicit_ && right_explicit_)
+      return left_explicit_->current_marks() | right_explicit_->current_marks();
     markset l = left_->acceptance_marks();
     l |= right_->acceptance_marks();
     return l;

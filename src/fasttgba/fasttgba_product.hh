@@ -10,6 +10,8 @@
 
 namespace vesk
 {
+  class fast_explicit_iterator;
+
   // A state of a product: a pair of operand states, on each of which it
   // owns one reference.  Records come from the product's pool; the count
   // changes atomically and the thread whose release reaches zero gives the
@@ -63,9 +65,15 @@ namespace vesk
   private:
     void step();
     void skip_contradictions();
+    // The cubes of the current pair do not contradict each other.
+    bool compatible_pair() const;
 
     fasttgba_succ_iterator* left_;
     fasttgba_succ_iterator* right_;
+    // The operand iterators when they are explicit ones, whose cubes and
+    // marks can be read without copies; null otherwise.
+    const fast_explicit_iterator* left_explicit_;
+    const fast_explicit_iterator* right_explicit_;
     product_state_pool* pool_;
     bool right_marks_only_;
     // to_first() found an operand without successors.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,4 +102,45 @@ TEST(cube, cubes_of_an_older_size_meet_newer_ones)
   EXPECT_FALSE((old_a & t.make_cube({{0, false}})).is_satisfiable());
   old_a.assign_true(1);
   EXPECT_EQ(old_a.to_text(), "p0 p1");
+}
+
+TEST(cube, compatibility_is_satisfiability_of_the_conjunction)
+{
+  std::mt19937 gen(9);
+  fast_tables t;
+  std::vector<cube> prototypes;
+  for (int k = 0; k <= 40; ++k)
+    {
+      prototypes.emplace_back(t.aps);
+      t.add_prop(test::numbered("q", k));
+    }
+  auto random_cube = [&] {
+    std::size_t k = gen() % prototypes.size();
+    cube c = prototypes[k];
+    for (std::size_t i = 0; i < k; ++i)
+      switch (gen() % 4)
+        {
+        case 0:
+          c.assign_true(i);
+          break;
+        case 1:
+          c.assign_false(i);
+          break;
+        default:
+          break;
+        }
+    return c;
+  };
+  int compatible = 0;
+  for (int round = 0; round < 3000; ++round)
+    {
+      cube a = random_cube();
+      cube b = random_cube();
+      bool expected = (a & b).is_satisfiable();
+      EXPECT_EQ(a.compatible(b), expected);
+      EXPECT_EQ(b.compatible(a), expected);
+      compatible += expected;
+    }
+  EXPECT_GT(compatible, 100);
+  EXPECT_LT(compatible, 2900);
 }

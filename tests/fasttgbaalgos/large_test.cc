@@ -124,9 +124,18 @@ TEST(large, conversion_of_a_million_state_chain_and_cycle)
       ap_dict aps;
       acc_dict accs;
       std::unique_ptr<fasttgbaexplicit> f(fasttgba_from_tgba(&c, aps, accs));
-      EXPECT_EQ(counts(f.get()), std::to_string(million) + ","
-                                   + std::to_string(cycle ? million
-                                                          : million - 1));
+      // State n leads to n + 1 under p, the last one back to 1 or nowhere.
+      bool linked = true;
+      for (int n = 1; n <= million; ++n)
+        {
+          const auto& out = f->make_state(n)->successors();
+          int next = n < million ? n + 1 : cycle ? 1 : 0;
+          linked &= out.size() == (next ? 1u : 0u);
+          if (next && !out.empty())
+            linked &= out.front()->dst_->state_id() == next
+              && out.front()->cube_.to_text() == "p";
+        }
+      EXPECT_TRUE(linked);
       // One component for the cycle, a million for the chain.
       const fast_explicit_state* first = f->make_state(1);
       const fast_explicit_state* last = f->make_state(million);

@@ -99,6 +99,15 @@ TEST(agreement, plain_automata)
                                  test::random_edges(gen, n, 2, t.accs.size(),
                                                     density));
       agree(a, "plain " + std::to_string(round));
+      if (round % 4 == 0)
+        {
+          // An on-the-fly operand beside an explicit one.
+          auto e = test::make_explicit(
+            t, 0, test::random_edges(gen, 1 + gen() % 3, 2, t.accs.size(),
+                                     0.4));
+          fasttgba_product p(&a, e.get());
+          agree(p, "mixed product " + std::to_string(round));
+        }
       ASSERT_EQ(a.live(), 0) << round;
     }
 }
