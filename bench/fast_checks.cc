@@ -172,7 +172,7 @@ namespace
     auto f = std::make_unique<family>();
     translate_responses(*f, n);
     f->right.reset(fasttgba_from_tgba(f->property.get(), f->aps, f->accs));
-    f->left = random_automaton(f->aps, f->accs, 20000, 2, 2 * n, 0.0, 2);
+    f->left = random_automaton(f->aps, f->accs, 2000, 2, 2 * n, 0.0, 2);
     f->product = std::make_unique<fasttgba_product>(f->left.get(),
                                                     f->right.get());
     f->explored = f->product.get();
