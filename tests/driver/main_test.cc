@@ -3,6 +3,7 @@
 // and every file it wrote with golden files under tests/data/driver.
 
 #include "driver/program.hh"
+#include "support/formulas.hh"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,33 @@ namespace vesk
                      {"dot_output.gv"}},
         program_case{"diagnostics_after_all_outputs", {"f.txt"},
                      {{"f.txt", "a U b )\n"}}, "", 1, {"dot_output.gv"}}),
+      [](const auto& info) { return std::string(info.param.name); });
+
+    // The successors of these formulas take the rewriting a hundred
+    // passes and more to settle; every mode must still translate them.
+    using test::repeated;
+    const std::string hundred_always = repeated("G ", 100) + "a\n";
+    const std::string hundred_next_always = repeated("X G ", 100) + "a\n";
+
+    INSTANTIATE_TEST_SUITE_P(
+      long_rewritings, program_test,
+      ::testing::Values(
+        program_case{"hundred_G", {"f.txt"}, {{"f.txt", hundred_always}},
+                     "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_degeneralized", {"-DS", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_deter", {"-deter", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_under", {"-under", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_over", {"-over", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_tiga", {"-tiga", "-Uenv", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0,
+                     {"completed_BA.gv", "mtlsynthesis.q"}},
+        program_case{"hundred_XG", {"f.txt"},
+                     {{"f.txt", hundred_next_always}}, "", 0,
+                     {"dot_output.gv"}}),
       [](const auto& info) { return std::string(info.param.name); });
 
     // Faults the program reports instead of claiming success.
