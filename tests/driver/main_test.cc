@@ -149,6 +149,10 @@ namespace vesk
         program_case{"tiga_last_U_wins", {"-Ua", "-tiga", "-U;b, grant",
                      "f.txt"}, {{"f.txt", response}}, "", 0,
                      {"completed_BA.gv", "mtlsynthesis.q"}},
+        // Degeneralization joins transitions that reset different clocks.
+        program_case{"tiga_joined_resets", {"-deter", "-tiga", "-Uenv",
+                     "f.txt"}, {{"f.txt", "<+>[<=4] a R[>0] [+][>9] b\n"}},
+                     "", 0, {"completed_BA.gv", "mtlsynthesis.q"}},
         program_case{"carriage_return_ends_formula", {"f.txt"},
                      {{"f.txt", "a U b\r\nc\n"}}, "", 0, {"dot_output.gv"}},
         program_case{"nul_ends_input", {"f.txt"},
