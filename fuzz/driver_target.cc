@@ -29,6 +29,7 @@ namespace vesk::fuzz
     // As for the translation target: longer formulas (as parsed) are not
     // run, their automata would take too long.
     constexpr int longest_formula = 12;
+    constexpr int most_doubling = 3;
     constexpr std::size_t most_arguments = 8;
 
     std::string
@@ -72,7 +73,8 @@ namespace vesk::fuzz
       std::string text = content.substr(0, content.find_first_of(
                                                std::string("\r\0", 2)));
       held_formula f = parse_quietly(text);
-      return !f || ltl::formula_length(f.get()) <= longest_formula;
+      return !f || (ltl::formula_length(f.get()) <= longest_formula
+                    && doubling_operators(f.get()) <= most_doubling);
     }
   }
 

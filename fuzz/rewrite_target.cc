@@ -103,6 +103,9 @@ namespace vesk::fuzz
     // of at most this nesting and this length only.
     constexpr int deepest_for_implication = 4;
     constexpr int longest_for_implication = 24;
+    constexpr int most_doubling_for_implication = 3;
+    // Beyond this many Xor and Equiv, even the plain passes are skipped.
+    constexpr int most_doubling = 8;
 
     int
     temporal_depth(const ltl::formula* f)
@@ -185,7 +188,7 @@ namespace vesk::fuzz
     {
       held_formula f = parse_quietly(
           std::string(reinterpret_cast<const char*>(data), size));
-      if (!f)
+      if (!f || doubling_operators(f.get()) > most_doubling)
         return;
       semantics s(f.get());
 
@@ -210,7 +213,8 @@ namespace vesk::fuzz
       held_formula basic(ltl::apply_basic_reductions(normal.get()));
       s.expect(basic.get(), f.get(), false, false, "basic reductions");
       bool small = temporal_depth(f.get()) <= deepest_for_implication
-        && ltl::formula_length(f.get()) <= longest_for_implication;
+        && ltl::formula_length(f.get()) <= longest_for_implication
+        && doubling_operators(f.get()) <= most_doubling_for_implication;
       if (small)
         check_syntactic_implication(normal.get(), s);
 

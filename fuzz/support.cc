@@ -104,6 +104,26 @@ namespace vesk::fuzz
       f->release();
   }
 
+  int
+  doubling_operators(const ltl::formula* f)
+  {
+    using namespace ltl;
+    if (auto* u = dynamic_cast<const unop*>(f))
+      return doubling_operators(u->operand());
+    if (auto* b = dynamic_cast<const binop*>(f))
+      return (b->operation() == binop::Xor || b->operation() == binop::Equiv)
+        + doubling_operators(b->left_operand())
+        + doubling_operators(b->right_operand());
+    if (auto* t = dynamic_cast<const tbinop*>(f))
+      return doubling_operators(t->left_operand())
+        + doubling_operators(t->right_operand());
+    int n = 0;
+    if (auto* m = dynamic_cast<const multop*>(f))
+      for (unsigned i = 0; i < m->operand_count(); ++i)
+        n += doubling_operators(m->operand(i));
+    return n;
+  }
+
   held_formula
   parse_quietly(const std::string& text)
   {

@@ -48,6 +48,10 @@ namespace vesk::fuzz
   // One reference, given back at the end of the scope.
   using held_formula = std::unique_ptr<ltl::formula, formula_releaser>;
 
+  // The Xor and Equiv nodes of f.  Removing them doubles their operands,
+  // so every pass after it takes time exponential in their nesting.
+  int doubling_operators(const ltl::formula* f);
+
   // The formula of a text, or null; the diagnostics are dropped.
   held_formula parse_quietly(const std::string& text);
 }

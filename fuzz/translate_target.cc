@@ -37,6 +37,10 @@ namespace vesk::fuzz
     // (after rewriting, as formula_length counts it) an input is skipped,
     // so that every input stays fast.
     constexpr int longest_formula = 12;
+    // Checked first, on the formula as parsed: the rewriting itself takes
+    // time exponential in the nesting of Xor and Equiv.
+    constexpr int longest_parsed = 24;
+    constexpr int most_doubling = 3;
 
     // The translations that the program makes: the nondeterministic
     // translator with and without letter enumeration, the determinizing
@@ -101,7 +105,8 @@ namespace vesk::fuzz
     {
       held_formula parsed = parse_quietly(
           std::string(reinterpret_cast<const char*>(data), size));
-      if (!parsed)
+      if (!parsed || ltl::formula_length(parsed.get()) > longest_parsed
+          || doubling_operators(parsed.get()) > most_doubling)
         return;
       held_formula f = rewrite(parsed.get());
       if (ltl::formula_length(f.get()) > longest_formula)
