@@ -11,13 +11,16 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # The threaded code runs once more under ThreadSanitizer.  Only the test
 # executables that exercise threads are built there (test_<dir> for the test
 # directory <dir>, slashes as underscores), and ctest runs the cases whose
-# label (their directory) matches tsan_labels.
-tsan_targets=()
-tsan_labels=''
+# label (their directory) matches tsan_labels; the executables that are
+# not built there carry no label, so ctest leaves them out, and a label
+# that matches nothing fails the stage instead of passing it empty.
+tsan_targets=(test_fasttgbaalgos_ec_concur)
+tsan_labels='^fasttgbaalgos/ec/concur$'
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   [ -f build-tsan/build.ninja ] ||
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=thread
   cmake --build build-tsan -j "$(nproc)" --target "${tsan_targets[@]}"
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -L "$tsan_labels"
+    ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" \
+      --no-tests=error -L "$tsan_labels"
 fi

@@ -10,10 +10,7 @@ namespace vesk
 
   tgba::~tgba()
   {
-    if (last_union_state_)
-      last_union_state_->release();
-    if (last_variables_state_)
-      last_variables_state_->release();
+    release_cached_states();
   }
 
   std::string
@@ -71,6 +68,16 @@ namespace vesk
       last_variables_state_->release();
     last_variables_state_ = s->duplicate();
     return v;
+  }
+
+  void
+  tgba::release_cached_states() const
+  {
+    if (last_union_state_)
+      last_union_state_->release();
+    if (last_variables_state_)
+      last_variables_state_->release();
+    forget_cached_states();
   }
 
   void

@@ -64,6 +64,9 @@ namespace vesk
     // For automata that free their own states before this base destructor
     // runs: the cached states must then be dropped without release().
     void forget_cached_states() const;
+    // For automata whose states live in storage that goes away before
+    // this base destructor runs: the cached states are given back early.
+    void release_cached_states() const;
 
   private:
     mutable const state* last_union_state_;

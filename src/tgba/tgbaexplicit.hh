@@ -6,6 +6,7 @@
 #include "tgba/bdddict.hh"
 #include "tgba/bddsupport.hh"
 #include "tgba/formula2bdd.hh"
+#include "tgba/resetcube.hh"
 #include "tgba/sba.hh"
 #include "tgba/tgba.hh"
 
@@ -13,9 +14,11 @@
 
 #include <cassert>
 #include <list>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace vesk
 {
@@ -344,13 +347,28 @@ namespace vesk
       return tmp->current_transition();
     }
 
-    // Per state, transitions with the same destination and the same
-    // acceptance conditions become the first of them, carrying the
-    // disjunction of their conditions.
+    // Per state, transitions with the same destination, the same
+    // acceptance conditions and the same clock resets become the first of
+    // them, carrying the disjunction of their conditions.  Transitions
+    // that reset different clocks stay apart: their disjunction would no
+    // longer say which clocks the transition resets.
     void
     fuse_parallel_transitions()
     {
-      using acc_map = std::unordered_map<int, transition*>;
+      // The key holds its BDDs, so that no node number it compares is
+      // freed and reused while the state is fused.
+      struct fuse_key
+      {
+        bdd acceptance;
+        bdd resets;
+        bool
+        operator<(const fuse_key& o) const
+        {
+          return std::pair(acceptance.id(), resets.id())
+            < std::pair(o.acceptance.id(), o.resets.id());
+        }
+      };
+      using acc_map = std::map<fuse_key, transition*>;
       using dest_map = std::unordered_map<const state*, acc_map,
                                           pointer_hash>;
       for (auto& [label, s] : label_map_)
@@ -366,7 +384,8 @@ namespace vesk
                   last_dest = t->destination;
                   last_entry = &dests[last_dest];
                 }
-              int key = t->acceptance_conditions.id();
+              fuse_key key{t->acceptance_conditions,
+                           reset_cube(t->condition, dict_)};
               auto [u, fresh] = last_entry->emplace(key, &*t);
               if (fresh)
                 {

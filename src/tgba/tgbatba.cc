@@ -4,6 +4,7 @@
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
+#include "tgba/resetcube.hh"
 
 #include <cassert>
 #include <cstdint>
@@ -63,7 +64,8 @@ namespace vesk
   namespace
   {
     // The successors of one proxy state, gathered eagerly: one entry per
-    // (destination, accepting flag), accepting entries reported first.
+    // (destination, accepting flag, clock resets), accepting entries
+    // reported first.
     class tgba_tba_proxy_succ_iterator final : public tgba_succ_iterator
     {
     public:
@@ -72,10 +74,15 @@ namespace vesk
       {
       }
 
+      // A transition joins the entry of its destination and flag only
+      // when it resets the same clocks: a timed condition is a guard and
+      // a fixed set of resets, which a disjunction of two conditions with
+      // different resets is not.
       void
-      add(const state_tba_proxy* dest, bool accepting, const bdd& cond)
+      add(const state_tba_proxy* dest, bool accepting, const bdd& cond,
+          const bdd& resets)
       {
-        auto [i, fresh] = entries_.try_emplace(key{dest, accepting});
+        auto [i, fresh] = entries_.try_emplace(key{dest, accepting, resets});
         if (!fresh)
           {
             i->second->cond |= cond;
@@ -122,14 +129,23 @@ namespace vesk
       {
         const state_tba_proxy* dest;
         bool accepting;
-        bool operator==(const key&) const = default;
+        // Held as a BDD so that its node number is not freed and reused
+        // while the iterator lives.
+        bdd resets;
+        bool
+        operator==(const key& o) const
+        {
+          return dest == o.dest && accepting == o.accepting
+            && resets == o.resets;
+        }
       };
       struct key_hash
       {
         std::size_t
         operator()(const key& k) const
         {
-          return pointer_hash()(k.dest) ^ k.accepting;
+          return pointer_hash()(k.dest) ^ k.accepting
+            ^ integer_hash_mix(static_cast<std::uint64_t>(k.resets.id()));
         }
       };
 
@@ -307,7 +323,8 @@ namespace vesk
             if (accepting)
               next = first_uncovered(cycle_.begin(), p);
           }
-        res->add(unique_proxy_state(d, next), accepting, cond);
+        res->add(unique_proxy_state(d, next), accepting, cond,
+                 reset_cube(cond, get_dict()));
       }
     delete it;
     return res;

@@ -10,6 +10,8 @@
 #include "tgba/bdddict.hh"
 #include "tgba/formula2bdd.hh"
 
+#include <map>
+
 namespace vesk
 {
   using namespace ltl;
@@ -297,14 +299,76 @@ namespace vesk
     });
   }
 
+  void
+  timed_expansion::expand_states(bool enumerate_letters,
+                                 bool merge_equivalent_states,
+                                 bool merge_by_label, bool fix_clock_resets)
+  {
+    translation_vars& vars = *vars_;
+    while (const formula* now = next_pending())
+      {
+        bdd res = state_translation(now);
+        bdd letter_vars = letter_vars_of(res);
+        bdd letters = letters_of(res);
+
+        successor_map succ;
+        std::map<bdd, const formula*, bdd_id_less> dests_by_label;
+        while (letters != bddfalse)
+          {
+            bdd letter = bddtrue;
+            if (enumerate_letters)
+              letter = bdd_satoneset(letters, letter_vars, bddtrue);
+            letters &= !letter;
+
+            irredundant_cover cover(res & letter);
+            for (bdd cube = cover.next_cube(); cube != bddfalse;
+                 cube = cover.next_cube())
+              {
+                bdd label = bdd_exist(cube, vars.next_cube);
+                const formula* dest =
+                  vars.cube_as_formula(bdd_exist_outside(cube,
+                                                         vars.next_cube));
+                if (fix_clock_resets)
+                  label = fix_resets(label, dest);
+                dest = reduce_destination(dest);
+                if (!dest)
+                  continue;
+                if (merge_equivalent_states)
+                  dest = representative(dest);
+                if (!merge_by_label)
+                  {
+                    add_successor(vars, succ, label, dest);
+                    continue;
+                  }
+                auto [i, fresh] = dests_by_label.emplace(label, dest);
+                if (!fresh)
+                  i->second = multop::intern(multop::Or,
+                                             const_cast<formula*>(i->second),
+                                             const_cast<formula*>(dest));
+              }
+            for (auto& [label, dest]: dests_by_label)
+              add_successor(vars, succ, label, dest);
+            dests_by_label.clear();
+          }
+        make_transitions(now, succ);
+        now->release();
+      }
+  }
+
   tgba_explicit_formula*
-  timed_expansion::finish()
+  timed_expansion::finish(bool publish_events)
   {
     // A transition carries the conditions of the promises it does not
     // leave pending.
     bdd all = aut_->all_acceptance_conditions();
     for (explicit_transition* t: transitions_)
       t->acceptance_conditions = all & !t->acceptance_conditions;
+    if (!publish_events)
+      {
+        states_.reset();
+        vars_.reset();
+        return aut_.release();
+      }
 
     dict_->var_set &= vars_->prop_cube;
     dict_->cc_var_set &= vars_->constraint_cube;

@@ -64,9 +64,16 @@ namespace vesk
     void make_transitions(const ltl::formula* now, successor_map& succ,
                           bool merged_labels = false);
 
+    // Expands every pending state: each letter of its translation, each
+    // cube of a letter, then the transitions of its successor map.  The
+    // reset fix-up runs when fix_clock_resets is set.
+    void expand_states(bool enumerate_letters, bool merge_equivalent_states,
+                       bool merge_by_label, bool fix_clock_resets = true);
+
     // Complements the acceptance, fills the dictionary's cubes and clock
-    // names, drops the registry and hands the automaton over.
-    tgba_explicit_formula* finish();
+    // names when publish_events is set, drops the registry and hands the
+    // automaton over.
+    tgba_explicit_formula* finish(bool publish_events = true);
 
     translation_vars& vars() { return *vars_; }
     state_translator& states() { return *states_; }

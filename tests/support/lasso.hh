@@ -14,19 +14,24 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vesk::test
 {
   // prefix then cycle repeated forever; each letter maps a proposition
-  // name to its value.
+  // name to its value.  A timed word also gives the integer time that
+  // passes before each letter; its cycle must let time pass.
   struct lasso_word
   {
     std::vector<std::map<std::string, bool>> letters;
     std::size_t loop_start;
+    std::vector<unsigned> delays = {};
 
     std::size_t size() const { return letters.size(); }
     std::size_t
@@ -35,6 +40,117 @@ namespace vesk::test
       return i + 1 < letters.size() ? i + 1 : loop_start;
     }
   };
+
+  // The word as text: each letter as its true propositions (or "-"),
+  // preceded by "+<delay> " in a timed word; the cycle in parentheses.
+  inline std::string
+  describe(const lasso_word& w)
+  {
+    std::string res;
+    for (std::size_t i = 0; i < w.size(); ++i)
+      {
+        if (i == w.loop_start)
+          res += "(";
+        if (!w.delays.empty())
+          res += "+" + std::to_string(w.delays[i]) + " ";
+        std::string letter;
+        for (auto& [name, value] : w.letters[i])
+          if (value)
+            letter += (letter.empty() ? "" : "&") + name;
+        res += letter.empty() ? "-" : letter;
+        res += i + 1 < w.size() ? " " : ")";
+      }
+    return res;
+  }
+
+  // R[], SR[] and their prefix forms [][] and [+][].
+  inline bool
+  is_timed_release(ltl::tbinop::operation_kind op)
+  {
+    return (op >= ltl::tbinop::TR_LEQ && op <= ltl::tbinop::TR_GT)
+      || op >= ltl::tbinop::TSR_LEQ;
+  }
+
+  // The truth value of a timed until or release at every position of the
+  // timed word w, from the values l and r of its operands.  The bound is
+  // measured from the letter at which the operator is entered, to a later
+  // letter j by the sum of the delays up to j.
+  //   a U[~k] b   with ~ an upper bound: b now, or b at some later j within
+  //               the bound with a from now to before j;
+  //   a U[~k] b   with ~ a lower bound: b at some later j beyond the bound
+  //               with a from now to before j;
+  //   a SU[~k] b  both bounds: b at some later j that meets the bound, with
+  //               a strictly between now and j;
+  //   releases:   a R[~k] b = !(!a U[~k] !b), a SR[~k] b = !(!a SU[~k] !b).
+  // The prefix forms are untils with a true left operand and releases with
+  // a false one.
+  inline std::vector<bool>
+  evaluate_timed(const ltl::tbinop* f, std::vector<bool> l,
+                 std::vector<bool> r, const lasso_word& w)
+  {
+    using ltl::tbinop;
+    std::size_t n = w.size();
+    if (w.delays.size() != n)
+      throw std::invalid_argument("a timed operator needs a timed word");
+    int op = f->operation();
+    bool release = is_timed_release(f->operation());
+    bool later_only = op >= tbinop::TSU_LEQ;
+    int rel = op % 4;  // LEQ, GEQ, LT, GT
+    bool upper = rel == 0 || rel == 2;
+    bool strict = rel >= 2;
+    unsigned k = f->bound();
+    auto meets = [&](unsigned delta) {
+      if (upper)
+        return strict ? delta < k : delta <= k;
+      return strict ? delta > k : delta >= k;
+    };
+    if (release)
+      {
+        l.flip();
+        r.flip();
+      }
+    // The untimed a U b, which decides once a lower bound is met.
+    std::vector<bool> until(n);
+    for (std::size_t round = 0; round <= n; ++round)
+      for (std::size_t j = n; j-- > 0;)
+        until[j] = r[j] || (l[j] && until[w.succ(j)]);
+    // Time passes in the cycle, so every bound is decided within this many
+    // letters.
+    std::size_t horizon = n * (k + 2) + 1;
+    std::vector<bool> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+      {
+        bool res = false;
+        bool decided = false;
+        if (!later_only && upper && r[i])
+          res = decided = true;
+        // left: a has held on every letter the operator needs so far.
+        bool left = later_only || l[i];
+        unsigned delta = 0;
+        std::size_t j = i;
+        for (std::size_t step = 0; !decided; ++step)
+          {
+            if (step > horizon)
+              throw std::logic_error("a timed word whose cycle takes no time");
+            j = w.succ(j);
+            delta += w.delays[j];
+            if (!left)
+              decided = true;
+            else if (upper && !meets(delta))
+              decided = true;
+            else if (upper && r[j])
+              res = decided = true;
+            else if (!upper && meets(delta))
+              {
+                res = until[j];
+                decided = true;
+              }
+            left = l[j];
+          }
+        v[i] = release ? !res : res;
+      }
+    return v;
+  }
 
   // The truth value of f at every position of w.
   inline std::vector<bool>
@@ -133,20 +249,24 @@ namespace vesk::test
           }
         return v;
       }
+    if (auto* t = dynamic_cast<const ltl::tbinop*>(f))
+      {
+        std::vector<bool> l = evaluate(t->left_operand(), w);
+        std::vector<bool> r = evaluate(t->right_operand(), w);
+        return evaluate_timed(t, l, r, w);
+      }
     throw std::invalid_argument("unsupported formula");
   }
 
   // Whether the automaton has an accepting run on w: the product of the
-  // lasso with the automaton must reach a cycle whose transitions together
-  // carry every acceptance condition.
+  // lasso with the automaton, explored from (0, initial state) along the
+  // letters of w only, must hold a cycle whose transitions together carry
+  // every acceptance condition.  Only the states that the word can reach
+  // are asked for, so large on-the-fly automata are checked cheaply.
   inline bool
   accepts(const tgba* a, const lasso_word& w)
   {
-    automaton_walk aut = walk(a);
     const bdd_dict& d = *a->get_dict();
-    std::size_t ns = aut.states.size();
-    std::size_t n = w.size() * ns;
-    auto id = [&](std::size_t pos, std::size_t st) { return pos * ns + st; };
 
     // The letter of each position as a BDD over the registered variables.
     std::vector<bdd> letter(w.size(), bddtrue);
@@ -165,66 +285,146 @@ namespace vesk::test
       std::size_t to;
       bdd acc;
     };
-    std::vector<std::vector<pedge>> out(n);
-    for (const edge& e: aut.edges)
+    // Node numbers per automaton state (first copy kept) and position.
+    struct node_table
+    {
+      std::unordered_map<const state*, std::vector<std::size_t>,
+                         state_hash_functor, state_equal_functor> index;
+      std::vector<std::pair<std::size_t, const state*>> nodes;
+      ~node_table()
       {
-        std::size_t s = aut.index_of(e.source);
-        std::size_t t = aut.index_of(e.dest);
-        for (std::size_t i = 0; i < w.size(); ++i)
-          if ((e.cond & letter[i]) != bddfalse)
-            out[id(i, s)].push_back({id(w.succ(i), t), e.acc});
+        for (auto& [s, v]: index)
+          s->release();
+      }
+    } table;
+    std::vector<std::vector<pedge>> out;
+    const std::size_t none = static_cast<std::size_t>(-1);
+    // Takes s over.
+    auto node_of = [&](std::size_t pos, const state* s) {
+      auto [i, fresh] =
+        table.index.try_emplace(s, std::vector<std::size_t>(w.size(), none));
+      if (!fresh)
+        s->release();
+      std::size_t& n = i->second[pos];
+      if (n == none)
+        {
+          n = table.nodes.size();
+          table.nodes.emplace_back(pos, i->first);
+          out.emplace_back();
+        }
+      return n;
+    };
+    node_of(0, a->initial_state());
+    for (std::size_t x = 0; x < table.nodes.size(); ++x)
+      {
+        auto [pos, s] = table.nodes[x];
+        std::unique_ptr<tgba_succ_iterator> it(a->successors(s));
+        for (it->to_first(); !it->done(); it->to_next())
+          {
+            if ((it->transition_condition() & letter[pos]) == bddfalse)
+              continue;
+            std::size_t to = node_of(w.succ(pos), it->destination());
+            out[x].push_back({to, it->transition_acceptance()});
+          }
       }
 
-    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
-    for (std::size_t u = 0; u < n; ++u)
+    // Strongly connected components (Kosaraju, without recursion).
+    std::size_t n = table.nodes.size();
+    std::vector<std::size_t> finished;
+    std::vector<bool> seen(n, false);
+    for (std::size_t r = 0; r < n; ++r)
       {
-        std::vector<std::size_t> todo{u};
+        if (seen[r])
+          continue;
+        seen[r] = true;
+        std::vector<std::pair<std::size_t, std::size_t>> stack{{r, 0}};
+        while (!stack.empty())
+          {
+            auto& [x, k] = stack.back();
+            if (k < out[x].size())
+              {
+                std::size_t y = out[x][k++].to;
+                if (!seen[y])
+                  {
+                    seen[y] = true;
+                    stack.push_back({y, 0});
+                  }
+                continue;
+              }
+            finished.push_back(x);
+            stack.pop_back();
+          }
+      }
+    std::vector<std::vector<std::size_t>> in(n);
+    for (std::size_t x = 0; x < n; ++x)
+      for (const pedge& e: out[x])
+        in[e.to].push_back(x);
+    std::vector<std::size_t> component(n, none);
+    std::size_t count = 0;
+    for (std::size_t k = n; k-- > 0;)
+      {
+        std::size_t r = finished[k];
+        if (component[r] != none)
+          continue;
+        std::vector<std::size_t> todo{r};
+        component[r] = count;
         while (!todo.empty())
           {
             std::size_t x = todo.back();
             todo.pop_back();
-            for (const pedge& e: out[x])
-              if (!reach[u][e.to])
+            for (std::size_t y: in[x])
+              if (component[y] == none)
                 {
-                  reach[u][e.to] = true;
-                  todo.push_back(e.to);
+                  component[y] = count;
+                  todo.push_back(y);
                 }
           }
+        ++count;
       }
-    std::size_t init = id(0, 0);
+
     bdd all = a->all_acceptance_conditions();
-    for (std::size_t u = 0; u < n; ++u)
-      {
-        if (u != init && !reach[init][u])
-          continue;
-        // The transitions inside u's component.
-        bdd acc = bddfalse;
-        bool cycle = false;
-        for (std::size_t x = 0; x < n; ++x)
+    std::vector<bdd> acc(count, bddfalse);
+    std::vector<bool> cycle(count, false);
+    for (std::size_t x = 0; x < n; ++x)
+      for (const pedge& e: out[x])
+        if (component[e.to] == component[x])
           {
-            if (!(x == u || (reach[u][x] && reach[x][u])))
-              continue;
-            for (const pedge& e: out[x])
-              if (e.to == u || (reach[u][e.to] && reach[e.to][u]))
-                {
-                  cycle = true;
-                  acc |= e.acc;
-                }
+            cycle[component[x]] = true;
+            acc[component[x]] |= e.acc;
           }
-        if (cycle && (acc & all) == all)
-          return true;
-      }
+    for (std::size_t c = 0; c < count; ++c)
+      if (cycle[c] && (acc[c] & all) == all)
+        return true;
     return false;
   }
 
-  // A random untimed formula over the given propositions.
+  // A random formula over the given propositions.  With timed, about a
+  // third of the inner nodes are timed operators of either family, with a
+  // bound from 0 to 3, a quarter of them in prefix form (<>, [], <+>, [+]).
+  // Without it, no extra number is drawn, so the untimed formulas stay
+  // those of a given seed.
   inline ltl::formula*
   random_formula(std::mt19937& gen, int depth,
-                 const std::vector<std::string>& props)
+                 const std::vector<std::string>& props, bool timed = false)
   {
+    auto sub = [&]() { return random_formula(gen, depth - 1, props, timed); };
+    if (timed && depth > 0 && gen() % 3 == 0)
+      {
+        auto op = static_cast<ltl::tbinop::operation_kind>(gen() % 16);
+        std::string spec = ltl::relation_of(op) + std::to_string(gen() % 4);
+        bool prefix = gen() % 4 == 0;
+        ltl::formula* l;
+        if (!prefix)
+          l = sub();
+        else if (is_timed_release(op))
+          l = ltl::constant::false_node();
+        else
+          l = ltl::constant::true_node();
+        ltl::formula* r = sub();
+        return ltl::tbinop::intern(op, spec, l, r);
+      }
     std::uniform_int_distribution<int> pick(0, depth <= 0 ? 1 : 17);
     int k = pick(gen);
-    auto sub = [&]() { return random_formula(gen, depth - 1, props); };
     switch (k)
       {
       case 0:
@@ -271,5 +471,42 @@ namespace vesk::test
       }
     w.loop_start = prefix;
     return w;
+  }
+
+  // How an automaton fared against a reference on random words.
+  struct word_agreement
+  {
+    int accepted = 0;
+    int rejected = 0;
+    int disagreements = 0;
+
+    word_agreement&
+    operator+=(const word_agreement& o)
+    {
+      accepted += o.accepted;
+      rejected += o.rejected;
+      disagreements += o.disagreements;
+      return *this;
+    }
+  };
+
+  // Draws count random words over props and compares the acceptance of
+  // a with the reference expected(word); accepted and rejected count the
+  // reference's answers.
+  template <typename reference_t>
+  word_agreement
+  compare_on_random_words(std::mt19937& gen, const tgba* a, int count,
+                          reference_t expected,
+                          const std::vector<std::string>& props = {"a", "b"})
+  {
+    word_agreement res;
+    for (int k = 0; k < count; ++k)
+      {
+        lasso_word w = random_word(gen, props);
+        bool e = expected(w);
+        (e ? res.accepted : res.rejected) += 1;
+        res.disagreements += accepts(a, w) != e;
+      }
+    return res;
   }
 }

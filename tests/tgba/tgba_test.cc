@@ -100,9 +100,9 @@ namespace
     bdd_dict dict;
     graph_automaton a(&dict, 0, {});
     graph_automaton::numbered_state* s2 = nullptr;
-    int live = 0;
-    s2 = new graph_automaton::numbered_state(2, &live);
-    auto* s5 = new graph_automaton::numbered_state(5, &live);
+    auto live = std::make_shared<int>(0);
+    s2 = new graph_automaton::numbered_state(2, live);
+    auto* s5 = new graph_automaton::numbered_state(5, live);
     state* s2b = s2->duplicate();
     EXPECT_TRUE(state_less_functor()(s2, s5));
     EXPECT_FALSE(state_less_functor()(s5, s2));
@@ -111,13 +111,12 @@ namespace
     s2->release();
     s2b->release();
     s5->release();
-    EXPECT_EQ(live, 0);
+    EXPECT_EQ(*live, 0);
   }
 
   TEST(state_functors_death, null_states_are_refused)
   {
-    int live = 0;
-    graph_automaton::numbered_state s(1, &live);
+    graph_automaton::numbered_state s(1, std::make_shared<int>(0));
     EXPECT_DEATH(state_less_functor()(nullptr, &s), "left");
     EXPECT_DEATH(state_equal_functor()(nullptr, &s), "left");
     EXPECT_DEATH(state_hash_functor()(nullptr), "that");

@@ -1,6 +1,7 @@
 #include "ltlast/allnodes.hh"
 #include "support/automata.hh"
 #include "support/formulas.hh"
+#include "support/timed_vocabulary.hh"
 #include "ltlvisit/tostring.hh"
 #include "tgba/tgbaexplicit.hh"
 
@@ -249,6 +250,38 @@ namespace
     EXPECT_TRUE(edges(p) == expected_p);
     std::vector<edge> expected_q = {{a | b, q, bddfalse}};
     EXPECT_TRUE(edges(q) == expected_q);
+  }
+
+  // Fusing keeps transitions that reset different clocks apart, and joins
+  // those that reset the same ones.
+  TEST(tgba_explicit, fuse_parallel_transitions_keeps_resets_apart)
+  {
+    bdd_dict dict;
+    test::timed_vocabulary vocab(dict);
+    bdd a = vocab.event("a");
+    bdd b = vocab.event("b");
+    auto [x_le_1, x] = vocab.constraint(ltl::tbinop::TU_LEQ, "x<=1");
+    auto [y_ge_2, y] = vocab.constraint(ltl::tbinop::TU_GEQ, "y>=2");
+    bdd reset_x = vocab.reset(x);
+    bdd reset_y = vocab.reset(y);
+    tgba_explicit_number aut(&dict);
+    const bdd conds[] = {a & x_le_1, b & reset_x, b & !a & x_le_1,
+                         a & y_ge_2 & reset_x, reset_x & reset_y,
+                         (!a) & reset_x};
+    for (const bdd& cond : conds)
+      aut.conjoin_condition(aut.append_transition(0, 0), cond);
+
+    aut.fuse_parallel_transitions();
+
+    std::vector<bdd> got;
+    tgba_succ_iterator* si = aut.successors(aut.initial_state());
+    for (si->to_first(); !si->done(); si->to_next())
+      got.push_back(si->transition_condition());
+    delete si;
+    std::vector<bdd> expected = {
+      (a | (b & !a)) & x_le_1, (b | (a & y_ge_2) | !a) & reset_x,
+      reset_x & reset_y};
+    EXPECT_EQ(got, expected);
   }
 
   // The package gives constants a support of false; a true or false

@@ -1,13 +1,16 @@
 #include "ltlast/allnodes.hh"
 #include "support/automata.hh"
 #include "support/formulas.hh"
+#include "support/timed_vocabulary.hh"
 #include "tgba/bddprint.hh"
+#include "tgba/resetcube.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "tgba/tgbatba.hh"
 #include "tgbaalgos/reachiter.hh"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,95 @@ namespace
       "5 {Acc[f]} acc", "3 {Acc[f]} acc", "1 {Acc[f]} acc", "2 {Acc[f]}",
       "4 {Acc[f]}"};
     EXPECT_EQ(order, expected);
+  }
+
+  // Transitions to one proxy state with one flag join only when they
+  // reset the same clocks: ORing a condition that resets x0 into one that
+  // does not would drop the reset or make it optional.
+  struct reset_case
+  {
+    const char* name;
+    bool state_based;
+    bool accepting;   // the wrapped loops carry the acceptance condition
+  };
+
+  void
+  PrintTo(const reset_case& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
+  class proxy_resets : public testing::TestWithParam<reset_case>
+  {
+  };
+
+  TEST_P(proxy_resets, transitions_with_other_resets_stay_apart)
+  {
+    const reset_case& c = GetParam();
+    bdd_dict dict;
+    test::timed_vocabulary vocab(dict);
+    bdd a = vocab.event("a");
+    bdd b = vocab.event("b");
+    auto [x_le_1, x] = vocab.constraint(ltl::tbinop::TU_LEQ, "x<=1");
+    bdd reset_x = vocab.reset(x);
+    tgba_explicit_number aut(&dict);
+    const bdd conds[] = {a & x_le_1, b & x_le_1 & reset_x, b & !a & x_le_1};
+    for (const bdd& cond : conds)
+      {
+        auto& t = aut.append_transition(0, 0);
+        aut.conjoin_condition(t, cond);
+        if (c.accepting)
+          aut.mark_transition_acceptance(t, prop("f"));
+      }
+    std::unique_ptr<tgba> proxy;
+    if (c.state_based)
+      proxy = std::make_unique<tgba_sba_proxy>(&aut);
+    else
+      proxy = std::make_unique<tgba_tba_proxy>(&aut);
+
+    state* init = proxy->initial_state();
+    tgba_succ_iterator* si = proxy->successors(init);
+    std::vector<bdd> got;
+    for (si->to_first(); !si->done(); si->to_next())
+      {
+        state* d = si->destination();
+        EXPECT_EQ(d, init);
+        EXPECT_NE(si->transition_acceptance(), bddfalse);
+        got.push_back(si->transition_condition());
+        d->release();
+      }
+    delete si;
+    init->release();
+    // Both entries are accepting, so the newer one is reported first; the
+    // third transition resets nothing and joins the first.
+    std::vector<bdd> expected = {b & x_le_1 & reset_x,
+                                 (a | (b & !a)) & x_le_1};
+    EXPECT_EQ(got, expected);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(
+    cases, proxy_resets,
+    testing::Values(reset_case{"transition_based", false, false},
+                    reset_case{"state_based", true, false},
+                    reset_case{"transition_based_accepting", false, true},
+                    reset_case{"state_based_accepting", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+  TEST(reset_cube, keeps_only_the_clock_reset_variables)
+  {
+    bdd_dict dict;
+    test::timed_vocabulary vocab(dict);
+    bdd a = vocab.event("a");
+    auto [x_le_1, x] = vocab.constraint(ltl::tbinop::TU_LEQ, "x<=1");
+    auto [y_ge_2, y] = vocab.constraint(ltl::tbinop::TU_GEQ, "y>=2");
+    bdd reset_x = vocab.reset(x);
+    bdd reset_y = vocab.reset(y);
+    EXPECT_EQ(reset_cube(bddtrue, &dict), bddtrue);
+    EXPECT_EQ(reset_cube(bddfalse, &dict), bddtrue);
+    EXPECT_EQ(reset_cube(a & !x_le_1 & y_ge_2, &dict), bddtrue);
+    EXPECT_EQ(reset_cube(a & x_le_1 & reset_y, &dict), reset_y);
+    EXPECT_EQ(reset_cube((a | y_ge_2) & reset_x & reset_y, &dict),
+              reset_x & reset_y);
   }
 
   TEST(tgba_tba_proxy, forwards_to_the_wrapped_automaton)

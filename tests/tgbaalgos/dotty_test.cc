@@ -4,7 +4,7 @@
 #include "tgbaalgos/scratch_directory.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgbaexplicit.hh"
-#include "tgbaalgos/timed_vocabulary.hh"
+#include "support/timed_vocabulary.hh"
 
 #include <gtest/gtest.h>
 

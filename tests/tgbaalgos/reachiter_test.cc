@@ -253,9 +253,9 @@ namespace
       const state* dequeue_state() override
       {
         static graph_automaton::numbered_state* stray = nullptr;
-        static int live = 0;
         if (!stray)
-          stray = new graph_automaton::numbered_state(42, &live);
+          stray = new graph_automaton::numbered_state(
+            42, std::make_shared<int>(0));
         return stray;
       }
     };

@@ -448,8 +448,7 @@ namespace
     d.compute();
     EXPECT_DEATH(d.is_trivial(1), "scc_map_.size\\(\\) > n");
     EXPECT_DEATH(d.states_in(5), "scc_map_.size\\(\\) > n");
-    int live = 0;
-    graph_automaton::numbered_state stranger(7, &live);
+    graph_automaton::numbered_state stranger(7, std::make_shared<int>(0));
     EXPECT_DEATH(d.scc_of_state(&stranger), "i != h_.end\\(\\)");
   }
 }

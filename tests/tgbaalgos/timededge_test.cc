@@ -2,7 +2,7 @@
 
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
-#include "tgbaalgos/timed_vocabulary.hh"
+#include "support/timed_vocabulary.hh"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "fasttgbaalgos/ec/concur/lockfree_table.hh"
+
+namespace vesk
+{
+  struct open_set_node
+  {
+    open_set_node* next;
+    const void* key;
+  };
+
+  // The set of states ever pushed (a lockfree_table, each with value 1)
+  // and a lock-free stack of those not yet popped.  A popped node is
+  // parked on its thread's list and freed only with the set: a pop that
+  // read it as top may still read its next field, and since every state is
+  // pushed once a node never comes back to the top.
+  struct open_set
+  {
+    lockfree_table* table_;
+    open_set_node* top_;
+    // Per thread, the nodes it popped, linked through next.
+    open_set_node** slots_;
+    int thread_count_;
+  };
+
+  open_set* open_set_create(const key_traits* traits, int scale,
+                            int thread_count);
+  // 1 when key was never in the set (it is inserted and pushed), else 0.
+  int open_set_push(open_set* os, const void* key);
+  // The key of the top node, null when the stack is empty; the key stays
+  // in the set.
+  const void* open_set_pop(open_set* os, int thread);
+  // Verbose dumps the table with its first entries.
+  void open_set_destroy(open_set* os, bool verbose);
+}

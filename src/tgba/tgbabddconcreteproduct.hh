@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vesk
+{
+  class tgba_bdd_concrete;
+
+  // The synchronised product of two BDD-encoded automata over one
+  // dictionary, as a new BDD-encoded automaton owned by the caller.  It
+  // claims the variables of both operands, so it may outlive them.
+  tgba_bdd_concrete* bdd_concrete_product(const tgba_bdd_concrete* left,
+                                          const tgba_bdd_concrete* right);
+}
