@@ -21,8 +21,10 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # label (their directory) matches tsan_labels; the executables that are
 # not built there carry no label, so ctest leaves them out, and a label
 # that matches nothing fails the stage instead of passing it empty.
-tsan_targets=(test_fasttgbaalgos_ec_concur)
-tsan_labels='^fasttgbaalgos/ec/concur$'
+# The lock-free layer, and four threads checking one fast product with
+# swarm orders.
+tsan_targets=(test_fasttgbaalgos_ec_concur test_fasttgbaalgos_ec_opt_threads)
+tsan_labels='^fasttgbaalgos/ec/(concur|opt/threads)$'
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   [ -f build-tsan/build.ninja ] ||
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=thread

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "fasttgba/cube.hh"
+#include "fasttgba/fasttgba.hh"
+#include "fasttgba/fasttgba_state.hh"
+#include "fasttgba/markset.hh"
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vesk
+{
+  class ap_dict;
+  class acc_dict;
+  class fast_explicit_state;
+
+  // A transition of an explicit fast automaton.  It holds no reference on
+  // its destination: the automaton does.
+  class transition
+  {
+  public:
+    transition(const cube& c, const markset& m, fast_explicit_state* dst)
+      : cube_(c), marks_(m), dst_(dst)
+    {
+    }
+    virtual ~transition() = default;
+
+    cube cube_;
+    markset marks_;
+    fast_explicit_state* dst_;
+  };
+
+  // A state of an explicit fast automaton, unique per id.  Its reference
+  // count changes atomically, so several threads may hold and give back
+  // references to it; the thread whose release brings the count to zero
+  // deletes it.  The converter stores the SCC it came from.
+  class fast_explicit_state : public fasttgba_state
+  {
+  public:
+    explicit fast_explicit_state(int id);
+
+    int compare_to(const fasttgba_state* other) const override;
+    std::size_t hash_value() const override;
+    const fasttgba_state* add_reference() const override;
+    void release_reference() const override;
+    virtual int state_id() const { return id_; }
+
+    int get_strength() const { return strength_; }
+    void set_strength(int s) { strength_ = s; }
+
+    // The transitions leaving this state, in insertion order; owned.
+    const std::vector<transition*>& successors() const { return successors_; }
+    void add_successor(transition* t) { successors_.push_back(t); }
+
+    // Number of the state's SCC in the automaton it was converted from and
+    // whether that SCC is accepting; set by the converter.
+    int scc_ = 0;
+    bool accepting_scc_ = false;
+
+  private:
+    ~fast_explicit_state() override;
+
+    int id_;
+    int strength_;
+    std::vector<transition*> successors_;
+    mutable std::atomic<int> refs_;
+  };
+
+  // Visits the transitions of one explicit state in insertion order or in a
+  // shuffled order.  Each thread owns one random generator, seeded by the
+  // first explicit iterator the thread builds (0 for an ordinary one), so
+  // a thread's swarm order is reproducible from that seed.
+  class fast_explicit_iterator : public fasttgba_succ_iterator
+  {
+  public:
+    fast_explicit_iterator(const fast_explicit_state* source, bool swarm,
+                           int seed);
+
+    void to_first() override { pos_ = 0; }
+    void to_next() override { ++pos_; }
+    bool done() const override { return pos_ == order_.size(); }
+    const fasttgba_state* destination() const override;
+    cube condition_cube() const override;
+    markset acceptance_marks() const override;
+
+    // The current transition's cube and marks, without a copy.
+    const cube& current_cube() const { return current()->cube_; }
+    const markset& current_marks() const { return current()->marks_; }
+
+  private:
+    const transition* current() const;
+
+    const fast_explicit_state* source_;
+    bool swarm_;
+    std::vector<int> order_;
+    std::size_t pos_ = 0;
+  };
+
+  // A fast automaton stored state by state, built by make_state() and
+  // make_transition() and then only read.  The first state made is the
+  // initial state.  The automaton holds one reference on each state.
+  class fasttgbaexplicit : public fasttgba
+  {
+  public:
+    // Both tables must outlive the automaton.
+    fasttgbaexplicit(ap_dict& aps, acc_dict& accs);
+    ~fasttgbaexplicit() override;
+
+    const fasttgba_state* initial_state() const override;
+    fasttgba_succ_iterator*
+    successors(const fasttgba_state* state) const override;
+    fasttgba_succ_iterator*
+    shuffled_successors(const fasttgba_state* state, int seed) const override;
+    ap_dict& get_dict() const override { return aps_; }
+    acc_dict& get_acc() const override { return accs_; }
+    std::string state_to_string(const fasttgba_state* state) const override;
+    std::string
+    transition_to_string(const fasttgba_succ_iterator* it) const override;
+    markset full_markset() const override { return all_marks_; }
+    unsigned number_of_acceptance_marks() const override;
+
+    // The state with that id, created when missing; no reference is added
+    // for the caller.
+    fast_explicit_state* make_state(int id);
+    void make_transition(int src, int dst, const cube& c, const markset& m);
+
+  private:
+    markset all_marks_;
+    ap_dict& aps_;
+    acc_dict& accs_;
+    fast_explicit_state* initial_ = nullptr;
+    std::unordered_map<int, fast_explicit_state*> states_;
+  };
+}

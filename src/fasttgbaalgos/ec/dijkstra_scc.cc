@@ -1,0 +1,131 @@
+#include "fasttgbaalgos/ec/dijkstra_scc.hh"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vesk
+{
+  dijkstra_scc::dijkstra_scc(instance_automaton_factory* i, std::string option)
+    : instance_(i->make_instance())
+  {
+    a_ = instance_->whole_automaton();
+    const acc_dict& acc = a_->get_acc();
+    bool compressed = true;
+    bool dead = true;
+    if (!option.compare("-cs-ds"))
+      compressed = dead = false;
+    else if (!option.compare("-cs+ds"))
+      compressed = false;
+    else if (!option.compare("+cs-ds"))
+      dead = false;
+    else
+      assert(!option.compare("+cs+ds") || !option.compare(""));
+    if (compressed)
+      roots_ = std::make_unique<compressed_stack_of_roots>(acc);
+    else
+      roots_ = std::make_unique<stack_of_roots>(acc);
+    if (dead)
+      deadstore_ = std::make_unique<deadstore>();
+    empty_ = std::make_unique<markset>(acc);
+  }
+
+  dijkstra_scc::~dijkstra_scc()
+  {
+    empty_.reset();
+    roots_.reset();
+    deadstore_.reset();
+    todo.clear();
+    release_keys(H);
+  }
+
+  bool
+  dijkstra_scc::check()
+  {
+    enter_state(a_->initial_state());
+    explore();
+    return counterexample_found_;
+  }
+
+  void
+  dijkstra_scc::enter_state(const fasttgba_state* s)
+  {
+    ++state_count_;
+    live.push_back(s);
+    assert(H.find(s) == H.end());
+    H.emplace(s, static_cast<int>(live.size()) - 1);
+    max_live_states_ = std::max<std::uint64_t>(max_live_states_, H.size());
+    todo.push_back({s, nullptr, static_cast<int>(live.size()) - 1});
+    max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, todo.size());
+    roots_->push_root(todo.size() - 1);
+    std::int64_t memory = roots_->size() + live.size() + 2 * H.size()
+      + (deadstore_ ? deadstore_->size() : 0);
+    max_memory_ = std::max(max_memory_, memory);
+  }
+
+  int
+  dijkstra_scc::state_status(const fasttgba_state* d) const
+  {
+    auto i = H.find(d);
+    if (i != H.end())
+      return !deadstore_ && i->second == -1 ? DEAD : LIVE;
+    return deadstore_ && deadstore_->contains(d) ? DEAD : UNKNOWN;
+  }
+
+  bool
+  dijkstra_scc::merge_on_back_edge(const fasttgba_state* d)
+  {
+    ++update_count_;
+    assert(H.find(d) != H.end());
+    unsigned p = H[d];
+    unsigned r = roots_->root_of_the_top();
+    roots_->pop();
+    while (p < static_cast<unsigned>(todo[r].position))
+      {
+        ++merge_pop_count_;
+        r = roots_->root_of_the_top();
+        roots_->pop();
+      }
+    roots_->push_root_marked(r, markset(*empty_), todo.size() - 1);
+    return false;
+  }
+
+  void
+  dijkstra_scc::leave_state()
+  {
+    todo.back().lasttr.reset();
+    unsigned r = roots_->root_of_the_top();
+    unsigned root_position = todo[r].position;
+    todo.pop_back();
+    if (r != todo.size())
+      return;
+    ++scc_count_;
+    roots_->pop();
+    if (close_component(live, root_position, H, deadstore_.get()) == 1)
+      ++trivial_scc_count_;
+  }
+
+  void
+  dijkstra_scc::explore()
+  {
+    depth_first_loop(
+      todo, [this](const fasttgba_state* s) { return a_->successors(s); },
+      [this] {
+        leave_state();
+        return false;
+      },
+      [this](const fasttgba_state* d) {
+        ++transition_count_;
+        return follow_successor(*this, d, state_status(d),
+                                counterexample_found_);
+      });
+  }
+
+  std::string
+  dijkstra_scc::statistics_csv() const
+  {
+    return csv_line(max_dfs_depth_, roots_->max_size(), max_live_states_,
+                    deadstore_ ? deadstore_->size() : 0, update_count_,
+                    merge_pop_count_, scc_count_, transition_count_,
+                    state_count_, max_memory_, trivial_scc_count_);
+  }
+}

@@ -1,0 +1,161 @@
+#include "fasttgbaalgos/ec/opt/opt_dijkstra_scc.hh"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vesk
+{
+  opt_dijkstra_scc::opt_dijkstra_scc(instance_automaton_factory* i,
+                                     std::string option, bool swarming,
+                                     int seed)
+    : instance_(i->make_instance()), swarming_(swarming), seed_(seed)
+  {
+    a_ = instance_->whole_automaton();
+    deadstore_ = std::make_unique<deadstore>();
+    const acc_dict& acc = a_->get_acc();
+    if (!option.compare("-cs"))
+      roots_ = std::make_unique<generic_stack>(acc);
+    else
+      {
+        assert(!option.compare("+cs") || !option.compare(""));
+        roots_ = std::make_unique<compressed_generic_stack>(acc);
+      }
+    empty_ = std::make_unique<markset>(acc);
+  }
+
+  opt_dijkstra_scc::~opt_dijkstra_scc()
+  {
+    empty_.reset();
+    roots_.reset();
+    deadstore_.reset();
+    todo.clear();
+    release_keys(H);
+  }
+
+  bool
+  opt_dijkstra_scc::check()
+  {
+    enter_initial_state();
+    explore();
+    return counterexample_found_;
+  }
+
+  void
+  opt_dijkstra_scc::enter_initial_state()
+  {
+    enter_state(a_->initial_state());
+  }
+
+  void
+  opt_dijkstra_scc::enter_state(const fasttgba_state* s)
+  {
+    ++state_count_;
+    assert(H.find(s) == H.end());
+    H.emplace(s, static_cast<int>(H.size()));
+    max_live_states_ = std::max<std::uint64_t>(max_live_states_, H.size());
+    roots_->push(static_cast<int>(todo.size()));
+    todo.push_back({s, nullptr, static_cast<int>(H.size()) - 1});
+    max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, todo.size());
+    std::int64_t memory =
+      roots_->size() + live.size() + 2 * H.size() + deadstore_->size();
+    max_memory_ = std::max(max_memory_, memory);
+  }
+
+  int
+  opt_dijkstra_scc::state_status(const fasttgba_state* d)
+  {
+    if (H.find(d) != H.end())
+      return LIVE;
+    return deadstore_->contains(d) ? DEAD : UNKNOWN;
+  }
+
+  markset
+  opt_dijkstra_scc::merge(const fasttgba_state* d, bool with_marks)
+  {
+    ++update_count_;
+    assert(H.find(d) != H.end());
+    unsigned p = H[d];
+    auto [r, m] = roots_->pop(static_cast<int>(todo.size()) - 1);
+    if (with_marks)
+      m |= todo.back().lasttr->acceptance_marks();
+    assert(todo[r].state);
+    while (p < static_cast<unsigned>(todo[r].position))
+      {
+        ++merge_pop_count_;
+        assert(todo[r].lasttr);
+        auto [r2, m2] = roots_->pop(r - 1);
+        if (with_marks)
+          {
+            m |= m2;
+            m |= todo[r - 1].lasttr->acceptance_marks();
+          }
+        r = r2;
+      }
+    roots_->push_marked(r, m);
+    return m;
+  }
+
+  bool
+  opt_dijkstra_scc::merge_on_back_edge(const fasttgba_state* d)
+  {
+    merge(d, false);
+    return false;
+  }
+
+  void
+  opt_dijkstra_scc::leave_state()
+  {
+    const fasttgba_state* s = todo.back().state;
+    int k = todo.back().position;
+    todo.pop_back();
+    int t = static_cast<int>(todo.size());
+    if (roots_->top(t).first != t)
+      {
+        live.push_back(s);
+        return;
+      }
+    ++scc_count_;
+    roots_->pop(t);
+    if (close_numbered_component(s, k, live, H, *deadstore_))
+      ++trivial_scc_count_;
+  }
+
+  void
+  opt_dijkstra_scc::explore()
+  {
+    depth_first_loop(
+      todo, [this](const fasttgba_state* s) { return swarming_ ? a_->shuffled_successors(s, seed_)
+                                              : a_->successors(s); },
+      [this] {
+        leave_state();
+        return false;
+      },
+      [this](const fasttgba_state* d) {
+        ++transition_count_;
+        return follow_successor(*this, d, state_status(d),
+                                counterexample_found_);
+      });
+  }
+
+  std::string
+  opt_dijkstra_scc::statistics_csv() const
+  {
+    return csv_line(max_dfs_depth_, roots_->max_size(), max_live_states_,
+                    deadstore_->size(), update_count_, merge_pop_count_,
+                    scc_count_, transition_count_, state_count_, max_memory_,
+                    trivial_scc_count_);
+  }
+
+  opt_dijkstra_ec::opt_dijkstra_ec(instance_automaton_factory* i,
+                                   std::string option, bool swarming,
+                                   int seed)
+    : opt_dijkstra_scc(i, option, swarming, seed)
+  {
+  }
+
+  bool
+  opt_dijkstra_ec::merge_on_back_edge(const fasttgba_state* d)
+  {
+    return merge(d, true).all();
+  }
+}

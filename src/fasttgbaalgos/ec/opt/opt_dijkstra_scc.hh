@@ -1,0 +1,85 @@
+#pragma once
+
+#include "fasttgba/markset.hh"
+#include "fasttgbaalgos/ec/deadstore.hh"
+#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/root_stack.hh"
+#include "fasttgbaalgos/ec/search.hh"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk
+{
+  // Dijkstra's decomposition with the roots on a generic stack (plain with
+  // "-cs", compressed with "+cs" or "") whose entries are todo indexes with
+  // the marks of their component, and an always present dead store: H holds
+  // only the open states, numbered 0 to its size - 1.  check() always
+  // answers false.  With swarming, successors are visited in an order drawn
+  // from seed.
+  //
+  // Every step is virtual with a fixed contract so that parallel workers
+  // can replace single steps: check() calls enter_initial_state() and
+  // explore(); explore() calls the others through their virtual
+  // operations; leave_state() runs only when the top iterator is done;
+  // merge_on_back_edge() runs only for a successor that state_status()
+  // found live, with todo unchanged since.
+  class opt_dijkstra_scc : public ec
+  {
+  public:
+    opt_dijkstra_scc(instance_automaton_factory* i, std::string option = "",
+                     bool swarming = false, int seed = 0);
+    bool check() override;
+    ~opt_dijkstra_scc() override;
+
+    virtual void enter_initial_state();
+    virtual void enter_state(const fasttgba_state* s);
+    virtual void leave_state();
+    virtual bool merge_on_back_edge(const fasttgba_state* d);
+    virtual void explore();
+    virtual int state_status(const fasttgba_state* d);
+
+    std::string statistics_csv() const;
+
+  protected:
+    // The merge of a back edge to d; with_marks unites the marks of the
+    // merged components and of the edges between them.  Returns the marks
+    // of the merged component.
+    markset merge(const fasttgba_state* d, bool with_marks);
+
+    bool counterexample_found_ = false;
+    const fasttgba* a_;
+    std::vector<dfs_entry> todo;
+    std::vector<const fasttgba_state*> live;
+    std::unique_ptr<generic_stack> roots_;
+    std::unique_ptr<deadstore> deadstore_;
+    state_index_map H;
+    std::unique_ptr<instance_automaton> instance_;
+    std::unique_ptr<markset> empty_;
+    std::uint64_t max_live_states_ = 0;
+    std::uint64_t max_dfs_depth_ = 0;
+    std::int64_t update_count_ = 0;
+    std::int64_t merge_pop_count_ = 0;
+    std::int64_t scc_count_ = 0;
+    std::int64_t state_count_ = 0;
+    std::int64_t transition_count_ = 0;
+    std::int64_t max_memory_ = 0;
+    std::int64_t trivial_scc_count_ = 0;
+    bool swarming_;
+    int seed_;
+  };
+
+  // The emptiness check on the same search: each root carries the marks of
+  // its component and of the edges inside it, and a merge that yields every
+  // mark is a counterexample.
+  class opt_dijkstra_ec : public opt_dijkstra_scc
+  {
+  public:
+    opt_dijkstra_ec(instance_automaton_factory* i, std::string option = "",
+                    bool swarming = false, int seed = 0);
+
+    bool merge_on_back_edge(const fasttgba_state* d) override;
+  };
+}

@@ -1,0 +1,162 @@
+#include "fasttgbaalgos/ec/opt/opt_tarjan_scc.hh"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vesk
+{
+  opt_tarjan_scc::opt_tarjan_scc(instance_automaton_factory* i,
+                                 std::string option, bool swarming, int seed)
+    : instance_(i->make_instance()), swarming_(swarming), seed_(seed)
+  {
+    a_ = instance_->whole_automaton();
+    deadstore_ = std::make_unique<deadstore>();
+    assert(!option.compare("-cs") || !option.compare("+cs")
+           || !option.compare(""));
+    if (!option.compare("-cs"))
+      dstack_ = std::make_unique<generic_stack>(a_->get_acc());
+    else
+      dstack_ = std::make_unique<compressed_generic_stack>(a_->get_acc());
+  }
+
+  opt_tarjan_scc::~opt_tarjan_scc()
+  {
+    dstack_.reset();
+    deadstore_.reset();
+    todo.clear();
+    release_keys(H);
+  }
+
+  bool
+  opt_tarjan_scc::check()
+  {
+    enter_state(a_->initial_state());
+    explore();
+    return counterexample_found_;
+  }
+
+  void
+  opt_tarjan_scc::enter_initial_state()
+  {
+    enter_state(a_->initial_state());
+  }
+
+  void
+  opt_tarjan_scc::enter_state(const fasttgba_state* s)
+  {
+    int n = static_cast<int>(H.size());
+    H.emplace(s, n);
+    dstack_->push(n);
+    todo.push_back({s, nullptr, static_cast<int>(H.size()) - 1});
+    ++dfs_depth_;
+    ++state_count_;
+    max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, dfs_depth_);
+    max_live_states_ = std::max<std::uint64_t>(max_live_states_, H.size());
+    std::int64_t memory =
+      dstack_->size() + live.size() + 2 * H.size() + deadstore_->size();
+    max_memory_ = std::max(max_memory_, memory);
+  }
+
+  int
+  opt_tarjan_scc::state_status(const fasttgba_state* d)
+  {
+    if (H.find(d) != H.end())
+      return LIVE;
+    return deadstore_->contains(d) ? DEAD : UNKNOWN;
+  }
+
+  bool
+  opt_tarjan_scc::merge_on_back_edge(const fasttgba_state* d)
+  {
+    lower_low_link(d, false);
+    return false;
+  }
+
+  bool
+  opt_tarjan_scc::lower_low_link(const fasttgba_state* d, bool with_marks)
+  {
+    ++update_count_;
+    auto [ll, m] = dstack_->pop(todo.back().position);
+    if (with_marks)
+      m |= todo.back().lasttr->acceptance_marks();
+    dstack_->push_marked(std::min(ll, H[d]), m);
+    return m.all();
+  }
+
+  void
+  opt_tarjan_scc::leave_state()
+  {
+    leave_top(false);
+  }
+
+  bool
+  opt_tarjan_scc::leave_top(bool with_marks)
+  {
+    --dfs_depth_;
+    auto [ll, m] = dstack_->pop(todo.back().position);
+    const fasttgba_state* s = todo.back().state;
+    int k = todo.back().position;
+    todo.pop_back();
+    if (ll == k)
+      {
+        ++scc_count_;
+        if (close_numbered_component(s, k, live, H, *deadstore_))
+          ++trivial_scc_count_;
+        return false;
+      }
+    auto [pl, pm] = dstack_->pop(todo.back().position);
+    if (with_marks)
+      {
+        pm |= m;
+        pm |= todo.back().lasttr->acceptance_marks();
+      }
+    dstack_->push_marked(std::min<unsigned>(ll, pl), pm);
+    live.push_back(s);
+    return with_marks && pm.all();
+  }
+
+  void
+  opt_tarjan_scc::explore()
+  {
+    depth_first_loop(
+      todo, [this](const fasttgba_state* s) { return swarming_ ? a_->shuffled_successors(s, seed_)
+                                              : a_->successors(s); },
+      [this] {
+        leave_state();
+        return counterexample_found_;
+      },
+      [this](const fasttgba_state* d) {
+        ++transition_count_;
+        return follow_successor(*this, d, state_status(d),
+                                counterexample_found_);
+      });
+  }
+
+  std::string
+  opt_tarjan_scc::statistics_csv() const
+  {
+    return csv_line(max_dfs_depth_, dstack_->max_size(), max_live_states_,
+                    deadstore_->size(), update_count_, 0, scc_count_,
+                    transition_count_, state_count_, max_memory_,
+                    trivial_scc_count_);
+  }
+
+  opt_tarjan_ec::opt_tarjan_ec(instance_automaton_factory* i,
+                               std::string option, bool swarming, int seed)
+    : opt_tarjan_scc(i, option, swarming, seed)
+  {
+  }
+
+  bool
+  opt_tarjan_ec::merge_on_back_edge(const fasttgba_state* d)
+  {
+    return lower_low_link(d, true);
+  }
+
+  void
+  opt_tarjan_ec::leave_state()
+  {
+    if (leave_top(true))
+      counterexample_found_ = true;
+  }
+}

@@ -1,0 +1,273 @@
+#include "fasttgbaalgos/ec/root_stack.hh"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vesk
+{
+  namespace
+  {
+    unsigned
+    larger(unsigned max, std::size_t size)
+    {
+      return std::max<unsigned>(max, static_cast<unsigned>(size));
+    }
+
+    // What an entry stores for marks: null for the shared empty set.
+    std::unique_ptr<markset>
+    owned_copy(const markset& marks, const markset& empty)
+    {
+      if (marks == empty)
+        return nullptr;
+      return std::make_unique<markset>(marks);
+    }
+  }
+
+  generic_stack::generic_stack(const acc_dict& acc) : empty_(acc)
+  {
+  }
+
+  std::unique_ptr<markset>
+  generic_stack::own(const markset& marks) const
+  {
+    return owned_copy(marks, empty_);
+  }
+
+  std::pair<int, markset>
+  generic_stack::unpack(const entry& e) const
+  {
+    return {e.value, e.marks ? *e.marks : empty_};
+  }
+
+  std::size_t
+  generic_stack::size() const
+  {
+    return stack_.size();
+  }
+
+  void
+  generic_stack::push(int value)
+  {
+    stack_.push_back({value, nullptr});
+  }
+
+  void
+  generic_stack::push_marked(int value, const markset& marks)
+  {
+    stack_.push_back({value, own(marks)});
+  }
+
+  std::pair<int, markset>
+  generic_stack::pop(int)
+  {
+    max_ = larger(max_, stack_.size());
+    std::pair<int, markset> res = unpack(stack_.back());
+    stack_.pop_back();
+    return res;
+  }
+
+  std::pair<int, markset>
+  generic_stack::top(int) const
+  {
+    return unpack(stack_.back());
+  }
+
+  unsigned
+  generic_stack::max_size() const
+  {
+    return max_;
+  }
+
+  compressed_generic_stack::compressed_generic_stack(const acc_dict& acc)
+    : generic_stack(acc)
+  {
+  }
+
+  std::size_t
+  compressed_generic_stack::size() const
+  {
+    return cstack_.size();
+  }
+
+  void
+  compressed_generic_stack::push(int value)
+  {
+    if (!cstack_.empty() && cstack_.back().run)
+      return;
+    cstack_.push_back({value, nullptr, true});
+  }
+
+  void
+  compressed_generic_stack::push_marked(int value, const markset& marks)
+  {
+    cstack_.push_back({value, own(marks), false});
+  }
+
+  std::pair<int, markset>
+  compressed_generic_stack::pop(int position)
+  {
+    max_ = larger(max_, cstack_.size());
+    centry& e = cstack_.back();
+    if (e.run)
+      {
+        // Only the popping of the run's first position removes it.
+        if (e.value == position)
+          cstack_.pop_back();
+        return {position, empty_};
+      }
+    std::pair<int, markset> res{e.value, e.marks ? *e.marks : empty_};
+    cstack_.pop_back();
+    return res;
+  }
+
+  std::pair<int, markset>
+  compressed_generic_stack::top(int position) const
+  {
+    const centry& e = cstack_.back();
+    if (e.run)
+      return {position, empty_};
+    return {e.value, e.marks ? *e.marks : empty_};
+  }
+
+  stack_of_roots::stack_of_roots(const acc_dict& acc) : empty_(acc)
+  {
+  }
+
+  bool
+  stack_of_roots::is_empty() const
+  {
+    return stack_.empty();
+  }
+
+  std::size_t
+  stack_of_roots::size() const
+  {
+    return stack_.size();
+  }
+
+  void
+  stack_of_roots::push_root(unsigned root)
+  {
+    stack_.push_back({root, nullptr});
+  }
+
+  void
+  stack_of_roots::push_root_marked(unsigned root, const markset& marks,
+                                   unsigned)
+  {
+    stack_.push_back({root, owned_copy(marks, empty_)});
+  }
+
+  unsigned
+  stack_of_roots::root_of_the_top() const
+  {
+    return stack_.back().root;
+  }
+
+  void
+  stack_of_roots::pop()
+  {
+    max_ = larger(max_, stack_.size());
+    stack_.pop_back();
+  }
+
+  const markset&
+  stack_of_roots::top_acceptance() const
+  {
+    assert(!stack_.empty());
+    const entry& e = stack_.back();
+    return e.marks ? *e.marks : empty_;
+  }
+
+  unsigned
+  stack_of_roots::max_size() const
+  {
+    return max_;
+  }
+
+  compressed_stack_of_roots::compressed_stack_of_roots(const acc_dict& acc)
+    : stack_of_roots(acc), empty_(acc)
+  {
+  }
+
+  bool
+  compressed_stack_of_roots::is_empty() const
+  {
+    return stack_.empty();
+  }
+
+  std::size_t
+  compressed_stack_of_roots::size() const
+  {
+    return stack_.size();
+  }
+
+  void
+  compressed_stack_of_roots::push_root(unsigned root)
+  {
+    if (stack_.empty())
+      assert(root == 0);
+    else if (stack_.back().run)
+      {
+        assert(root == stack_.back().root +1);
+        stack_.pop_back();
+      }
+    else
+      {
+        assert(root_of_the_top() < root && root <= stack_.back().root +1);
+        stack_.back().root = root - 1;
+      }
+    stack_.push_back({root, true, nullptr});
+  }
+
+  void
+  compressed_stack_of_roots::push_root_marked(unsigned root,
+                                              const markset& marks,
+                                              unsigned last)
+  {
+    assert(root <= last);
+    assert(!is_empty() || root == 0);
+    assert(is_empty() || root == stack_.back().root +1);
+    stack_.push_back({last, false, owned_copy(marks, empty_)});
+  }
+
+  unsigned
+  compressed_stack_of_roots::root_of_the_top() const
+  {
+    assert(!is_empty());
+    if (stack_.back().run)
+      return stack_.back().root;
+    if (stack_.size() == 1)
+      return 0;
+    return stack_[stack_.size() - 2].root + 1;
+  }
+
+  void
+  compressed_stack_of_roots::pop()
+  {
+    max_ = larger(max_, stack_.size());
+    unsigned a = root_of_the_top();
+    bool run = stack_.back().run;
+    stack_.pop_back();
+    if (!run)
+      return;
+    // A run loses only its highest root.
+    if ((!stack_.empty() && a - 1 > stack_.back().root)
+        || (stack_.empty() && a != 0))
+      stack_.push_back({a - 1, true, nullptr});
+  }
+
+  const markset&
+  compressed_stack_of_roots::top_acceptance() const
+  {
+    assert(!stack_.empty());
+    const entry& e = stack_.back();
+    return e.marks ? *e.marks : empty_;
+  }
+
+  unsigned
+  compressed_stack_of_roots::max_size() const
+  {
+    return max_;
+  }
+}

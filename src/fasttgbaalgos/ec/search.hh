@@ -1,0 +1,159 @@
+#pragma once
+
+// What the sequential checks share: their state maps, the entries of their
+// depth-first stacks and the form of their statistics lines.
+
+#include "fasttgba/fasttgba.hh"
+#include "fasttgba/fasttgba_state.hh"
+#include "fasttgbaalgos/ec/deadstore.hh"
+
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vesk
+{
+  // States keyed by equality (product states may be distinct objects).
+  using state_index_map =
+    std::unordered_map<const fasttgba_state*, int, fasttgba_state_ptr_hash,
+                       fasttgba_state_ptr_equal>;
+
+  // An entry of a depth-first stack: the state, its successor iterator
+  // (null until the successors are first asked for) and the state's index
+  // or number in the check.
+  struct dfs_entry
+  {
+    const fasttgba_state* state;
+    std::unique_ptr<fasttgba_succ_iterator> lasttr;
+    int position;
+  };
+
+  // Successor classification shared by every check.
+  enum state_class
+  {
+    LIVE = 0,
+    DEAD = 1,
+    UNKNOWN = 2,
+  };
+
+  // The depth-first loop of the checks, over a stack of entries with a
+  // state and an owned iterator lasttr.  expand(state) gives the iterator
+  // of a state met for the first time; leave() pops the top state, whose
+  // successors are exhausted, and says whether to stop; follow(d) handles
+  // the destination d of the top iterator's transition, with the reference
+  // d came with, and says whether to stop.
+  template <typename Entry, typename Expand, typename Leave, typename Follow>
+  void
+  depth_first_loop(std::vector<Entry>& todo, Expand expand, Leave leave,
+                   Follow follow)
+  {
+    while (!todo.empty())
+      {
+        Entry& top = todo.back();
+        if (!top.lasttr)
+          {
+            top.lasttr.reset(expand(top.state));
+            top.lasttr->to_first();
+          }
+        else
+          top.lasttr->to_next();
+        if (top.lasttr->done())
+          {
+            if (leave())
+              return;
+            continue;
+          }
+        assert(todo.back().lasttr);
+        if (follow(top.lasttr->destination()))
+          return;
+      }
+  }
+
+  // What a check c does with a successor d of status st, through its
+  // steps enter_state() and merge_on_back_edge(): a state never seen is
+  // entered (its reference goes with it), a live one merged, and d is given
+  // back otherwise.  When the merge finds an accepting cycle, found is set
+  // and the result is true.
+  template <typename Check>
+  bool
+  follow_successor(Check& c, const fasttgba_state* d, int st, bool& found)
+  {
+    if (st == UNKNOWN)
+      {
+        c.enter_state(d);
+        return false;
+      }
+    if (st == LIVE && c.merge_on_back_edge(d))
+      found = true;
+    d->release_reference();
+    return found;
+  }
+
+  // Gives back the reference of every key.
+  inline void
+  release_keys(const state_index_map& m)
+  {
+    for (auto& [s, n] : m)
+      s->release_reference();
+  }
+
+  // Closes the component made of the states of live from index from on,
+  // last first: with a dead store they move there and leave H, without one
+  // H keeps them at -1.  Returns how many states were closed.
+  inline std::size_t
+  close_component(std::vector<const fasttgba_state*>& live, std::size_t from,
+                  state_index_map& H, deadstore* dead)
+  {
+    std::size_t closed = 0;
+    while (from < live.size())
+      {
+        const fasttgba_state* s = live.back();
+        if (dead)
+          {
+            dead->add(s);
+            H.erase(s);
+          }
+        else
+          H[s] = -1;
+        live.pop_back();
+        ++closed;
+      }
+    return closed;
+  }
+
+  // Closes the component rooted at s, numbered k, in a search whose map H
+  // holds only open states numbered 0 to its size - 1: s and the states
+  // numbered above k (the last ones of live) move to the dead store.  True
+  // when s was alone in its component.
+  inline bool
+  close_numbered_component(const fasttgba_state* s, int k,
+                           std::vector<const fasttgba_state*>& live,
+                           state_index_map& H, deadstore& dead)
+  {
+    dead.add(s);
+    H.erase(s);
+    if (static_cast<std::size_t>(k) >= H.size())
+      return true;
+    while (static_cast<std::size_t>(k) < H.size())
+      {
+        const fasttgba_state* l = live.back();
+        dead.add(l);
+        H.erase(l);
+        live.pop_back();
+      }
+    return false;
+  }
+
+  // Numbers in decimal joined by "," without blank or line end.
+  template <typename First, typename... Rest>
+  std::string
+  csv_line(First first, Rest... rest)
+  {
+    std::string res = std::to_string(first);
+    ((res += ',', res += std::to_string(rest)), ...);
+    return res;
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fasttgbaalgos/ec/deadstore.hh"
+#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/search.hh"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk
+{
+  // Tarjan's decomposition of the reachable part of an automaton into
+  // strongly connected components, iterative, ignoring the marks.  It is
+  // the baseline of the other checks: check() always answers false and the
+  // statistics line tells the cost of the decomposition.  Options: "-ds"
+  // keeps dead states in the map at -1, "+ds" or "" moves them to a dead
+  // store.
+  class tarjan_scc : public ec
+  {
+  public:
+    tarjan_scc(instance_automaton_factory* i, std::string option = "");
+    bool check() override;
+    ~tarjan_scc() override;
+
+    void enter_state(const fasttgba_state* s);
+    int state_status(const fasttgba_state* d) const;
+    bool merge_on_back_edge(const fasttgba_state* d);
+    void leave_state();
+    void explore();
+    std::string statistics_csv() const;
+
+  protected:
+    std::vector<dfs_entry> todo;
+    std::vector<int> dstack_;
+    bool counterexample_found_ = false;
+    const fasttgba* a_;
+    std::vector<const fasttgba_state*> live;
+    state_index_map H;
+    std::unique_ptr<deadstore> deadstore_;
+    std::unique_ptr<instance_automaton> instance_;
+    std::int64_t dfs_depth_ = 0;
+    std::uint64_t max_live_states_ = 0;
+    std::uint64_t max_dfs_depth_ = 0;
+    std::int64_t update_count_ = 0;
+    std::int64_t scc_count_ = 0;
+    std::int64_t state_count_ = 0;
+    std::int64_t transition_count_ = 0;
+    std::int64_t max_memory_ = 0;
+    std::int64_t trivial_scc_count_ = 0;
+  };
+}

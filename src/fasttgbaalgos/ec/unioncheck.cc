@@ -1,0 +1,174 @@
+#include "fasttgbaalgos/ec/unioncheck.hh"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vesk
+{
+  unioncheck::unioncheck(instance_automaton_factory* i, std::string option)
+    : instance_(i->make_instance())
+  {
+    a_ = instance_->whole_automaton();
+    acc_dict& acc = a_->get_acc();
+    uf = std::make_unique<setOfDisjointSetsIPC_LRPC_MS_Dead>(acc);
+    if (!option.compare("-cs"))
+      roots_ = std::make_unique<generic_stack>(acc);
+    else
+      {
+        assert(!option.compare("+cs") || !option.compare(""));
+        roots_ = std::make_unique<compressed_generic_stack>(acc);
+      }
+  }
+
+  unioncheck::~unioncheck()
+  {
+    todo.clear();
+    roots_.reset();
+    uf.reset();
+  }
+
+  bool
+  unioncheck::check()
+  {
+    enter_initial_state();
+    explore();
+    return counterexample_found_;
+  }
+
+  void
+  unioncheck::enter_initial_state()
+  {
+    enter_state(a_->initial_state());
+  }
+
+  int
+  unioncheck::enter_state(const fasttgba_state* s)
+  {
+    ++state_count_;
+    int k;
+    uf->add(s, &k);
+    roots_->push(static_cast<int>(todo.size()));
+    todo.push_back({s, nullptr});
+    max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, todo.size());
+    std::int64_t memory = memory_factor_ * std::int64_t(uf->id_count())
+      + 2 * roots_->size() + uf->extra_statistic_2();
+    max_memory_ = std::max(max_memory_, memory);
+    return static_cast<int>(memory);
+  }
+
+  void
+  unioncheck::leave_state()
+  {
+    const fasttgba_state* s = todo.back().state;
+    todo.pop_back();
+    int n = static_cast<int>(todo.size());
+    if (roots_->top(n).first != n)
+      return;
+    ++scc_count_;
+    uf->make_dead(s);
+    roots_->pop(n);
+  }
+
+  bool
+  unioncheck::merge_on_back_edge(const fasttgba_state* d)
+  {
+    ++update_count_;
+    auto [r, acc] = roots_->pop(static_cast<int>(todo.size()) - 1);
+    acc |= todo.back().lasttr->acceptance_marks();
+    assert(todo[r].state);
+    while (!uf->in_same_set(d, todo[r].state))
+      {
+        ++merge_pop_count_;
+        uf->unite(d, todo[r].state);
+        assert(todo[r].lasttr);
+        auto [r2, m2] = roots_->pop(r - 1);
+        acc |= m2;
+        acc |= todo[r - 1].lasttr->acceptance_marks();
+        r = r2;
+      }
+    roots_->push_marked(r, acc);
+    return acc.all();
+  }
+
+  void
+  unioncheck::explore()
+  {
+    depth_first_loop(
+      todo, [this](const fasttgba_state* s) { return a_->successors(s); },
+      [this] {
+        assert(!uf->is_dead(todo.back().state));
+        leave_state();
+        // Only the Tarjan form finds counterexamples when leaving.
+        return counterexample_found_;
+      },
+      [this](const fasttgba_state* d) {
+        assert(!uf->is_dead(todo.back().state));
+        ++transition_count_;
+        return follow_successor(*this, d, uf->state_status(d),
+                                counterexample_found_);
+      });
+  }
+
+  std::string
+  unioncheck::statistics_csv() const
+  {
+    return csv_line(max_dfs_depth_, roots_->max_size(), uf->state_count(),
+                    uf->extra_statistic_1(), update_count_, merge_pop_count_,
+                    scc_count_, transition_count_, state_count_, max_memory_,
+                    0);
+  }
+
+  tarjanunioncheck::tarjanunioncheck(instance_automaton_factory* i,
+                                     std::string option)
+    : unioncheck(i, option)
+  {
+  }
+
+  int
+  tarjanunioncheck::enter_state(const fasttgba_state* s)
+  {
+    ++state_count_;
+    int k;
+    uf->add(s, &k);
+    todo.push_back({s, nullptr, k});
+    max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, todo.size());
+    roots_->push(k);
+    std::int64_t memory = uf->extra_statistic_2()
+      + memory_factor_ * std::int64_t(uf->id_count()) + 2 * roots_->size();
+    max_memory_ = std::max(max_memory_, memory);
+    return static_cast<int>(memory);
+  }
+
+  bool
+  tarjanunioncheck::merge_on_back_edge(const fasttgba_state* d)
+  {
+    ++update_count_;
+    uf->unite(d, todo.back().state);
+    auto [low, m] = roots_->pop(todo.back().position);
+    m |= todo.back().lasttr->acceptance_marks();
+    roots_->push_marked(std::min(low, uf->live_id_of(d)), m);
+    return m.all();
+  }
+
+  void
+  tarjanunioncheck::leave_state()
+  {
+    const fasttgba_state* s = todo.back().state;
+    int k = todo.back().position;
+    todo.pop_back();
+    auto [low, m] = roots_->pop(k);
+    if (low == k)
+      {
+        ++scc_count_;
+        uf->make_dead(s);
+        return;
+      }
+    uf->unite(s, todo.back().state);
+    auto [pl, pm] = roots_->pop(todo.back().position);
+    pm |= m;
+    pm |= todo.back().lasttr->acceptance_marks();
+    roots_->push_marked(std::min(pl, low), pm);
+    if (pm.all())
+      counterexample_found_ = true;
+  }
+}

@@ -1,0 +1,189 @@
+#include "fasttgba/fasttgba_explicit.hh"
+#include "fasttgba/fasttgba_product.hh"
+#include "support/fast_automata.hh"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vesk;
+using test::counting_automaton;
+using test::fast_tables;
+
+namespace
+{
+  struct seen_transition
+  {
+    std::string dst;
+    std::string cube;
+    std::string marks;
+
+    bool
+    operator==(const seen_transition& o) const
+    {
+      return dst == o.dst && cube == o.cube && marks == o.marks;
+    }
+  };
+
+  std::ostream&
+  operator<<(std::ostream& os, const seen_transition& t)
+  {
+    return os << t.dst << " [" << t.cube << "] {" << t.marks << "}";
+  }
+
+  std::vector<seen_transition>
+  transitions(const fasttgba& a, const fasttgba_state* s)
+  {
+    std::vector<seen_transition> res;
+    std::unique_ptr<fasttgba_succ_iterator> it(a.successors(s));
+    for (it->to_first(); !it->done(); it->to_next())
+      {
+        const fasttgba_state* d = it->destination();
+        res.push_back({a.state_to_string(d), it->condition_cube().to_text(),
+                       it->acceptance_marks().marks_to_string()});
+        d->release_reference();
+      }
+    return res;
+  }
+}
+
+TEST(fasttgba_product, pairs_left_outermost_skipping_contradictions)
+{
+  fast_tables t;
+  t.add_prop("a");
+  t.add_prop("b");
+  auto left = test::make_explicit(
+    t, 1, {{1, 2, {{0, true}}}, {1, 3, {{0, false}}}});
+  auto right = test::make_explicit(
+    t, 1, {{1, 4, {{0, true}}}, {1, 5, {{1, true}}}});
+  fasttgba_product p(left.get(), right.get());
+  const fasttgba_state* s = p.initial_state();
+  EXPECT_EQ(p.state_to_string(s), "1 -- 1");
+  std::vector<seen_transition> expected = {
+    {"2 -- 4", "a ", ""}, {"2 -- 5", "a b", ""}, {"3 -- 5", "! a b", ""}};
+  EXPECT_EQ(transitions(p, s), expected);
+  s->release_reference();
+}
+
+TEST(fasttgba_product, an_operand_without_successors_gives_none)
+{
+  fast_tables t(1);
+  auto full = test::make_explicit(t, 1, {{1, 1}, {1, 2}});
+  auto dead = test::make_explicit(t, 1, {});
+  for (auto [l, r] : {std::pair{full.get(), dead.get()},
+                      std::pair{dead.get(), full.get()},
+                      std::pair{dead.get(), dead.get()}})
+    {
+      fasttgba_product p(l, r);
+      const fasttgba_state* s = p.initial_state();
+      // ASan reports the operand iterators if they are not deleted.
+      EXPECT_TRUE(transitions(p, s).empty());
+      std::unique_ptr<fasttgba_succ_iterator> it(p.successors(s));
+      it->to_first();
+      EXPECT_TRUE(it->done());
+      EXPECT_DEATH(it->condition_cube(), "!done\\(\\)");
+      s->release_reference();
+    }
+}
+
+TEST(fasttgba_product, marks_of_both_sides_or_of_the_right_alone)
+{
+  fast_tables t(0, 2);
+  auto left = test::make_explicit(t, 1, {{1, 1, {}, {0}}});
+  auto right = test::make_explicit(t, 1, {{1, 1, {}, {}}, {1, 1, {}, {1}}});
+  fasttgba_product both(left.get(), right.get());
+  fasttgba_product right_only(left.get(), right.get(), true);
+  const fasttgba_state* s = both.initial_state();
+  std::vector<seen_transition> union_marks = {{"1 -- 1", "1", "0[m0] "},
+                                              {"1 -- 1", "1", "0[m0] 1[m1] "}};
+  std::vector<seen_transition> right_marks = {{"1 -- 1", "1", ""},
+                                              {"1 -- 1", "1", "1[m1] "}};
+  EXPECT_EQ(transitions(both, s), union_marks);
+  EXPECT_EQ(transitions(right_only, s), right_marks);
+  std::unique_ptr<fasttgba_succ_iterator> it(both.successors(s));
+  it->to_first();
+  it->to_next();
+  EXPECT_EQ(both.transition_to_string(it.get()), "1 \\nAcc { 0[m0] 1[m1] }");
+  s->release_reference();
+}
+
+TEST(fasttgba_product, equal_pairs_are_equal_states_and_references_balance)
+{
+  fast_tables t;
+  counting_automaton left(t, 1, {{1, 3}});
+  counting_automaton right(t, 3, {{3, 1}});
+  {
+    fasttgba_product p(&left, &right);
+    const fasttgba_state* x = p.initial_state();
+    const fasttgba_state* y = p.initial_state();
+    EXPECT_NE(x, y);
+    EXPECT_EQ(x->compare_to(y), 0);
+    EXPECT_TRUE(fasttgba_state_ptr_equal()(x, y));
+    EXPECT_EQ(x->hash_value(), y->hash_value());
+    // mix(1) xor mix(3), computed independently.
+    EXPECT_EQ(x->hash_value(), 1229494125u);
+    EXPECT_EQ(left.live() + right.live(), 4);
+    const fasttgba_state* z = x->add_reference();
+    x->release_reference();
+    EXPECT_EQ(left.live() + right.live(), 4);
+    z->release_reference();
+    y->release_reference();
+    EXPECT_EQ(left.live() + right.live(), 0);
+
+    const fasttgba_state* init = p.initial_state();
+    std::unique_ptr<fasttgba_succ_iterator> it(p.successors(init));
+    it->to_first();
+    const fasttgba_state* d = it->destination();
+    EXPECT_EQ(p.state_to_string(d), "s3 -- s1");
+    auto pd = dynamic_cast<const fast_product_state*>(d);
+    EXPECT_EQ(counting_automaton::number_of(pd->left_state()), 3);
+    EXPECT_EQ(counting_automaton::number_of(pd->right_state()), 1);
+    EXPECT_GT(d->compare_to(init), 0);
+    init->release_reference();
+    d->release_reference();
+  }
+  EXPECT_EQ(left.live() + right.live(), 0);
+}
+
+TEST(fasttgba_product, pool_chunks_hold_21843_records_and_reuse_released_ones)
+{
+  fast_tables t;
+  auto a = test::make_explicit(t, 1, {{1, 1}});
+  fasttgba_product p(a.get(), a.get());
+  EXPECT_EQ(p.pool().records_per_chunk(), 21843u);
+  std::vector<const fasttgba_state*> live;
+  for (int i = 0; i < 21843; ++i)
+    live.push_back(p.initial_state());
+  EXPECT_EQ(p.pool().chunk_count(), 1u);
+  // A released record is taken again before any new place.
+  const fasttgba_state* last = live.back();
+  last->release_reference();
+  live.back() = p.initial_state();
+  EXPECT_EQ(live.back(), last);
+  EXPECT_EQ(p.pool().chunk_count(), 1u);
+  live.push_back(p.initial_state());
+  EXPECT_EQ(p.pool().chunk_count(), 2u);
+  for (const fasttgba_state* s : live)
+    s->release_reference();
+}
+
+TEST(fasttgba_product, operands_must_share_their_tables)
+{
+  fast_tables t1, t2;
+  auto a = test::make_explicit(t1, 1, {});
+  auto b = test::make_explicit(t2, 1, {});
+  fasttgbaexplicit c(t1.aps, t2.accs);
+  EXPECT_DEATH(fasttgba_product(a.get(), b.get()),
+               "&\\(left_->get_dict\\(\\)\\) == &\\(right_->get_dict\\(\\)\\)");
+  EXPECT_DEATH(fasttgba_product(a.get(), &c),
+               "&\\(left_->get_acc\\(\\)\\) == &\\(right_->get_acc\\(\\)\\)");
+  fasttgba_product p(a.get(), a.get());
+  const fasttgba_state* s = a->initial_state();
+  EXPECT_DEATH(delete p.successors(s), "s");
+  const fasttgba_state* ps = p.initial_state();
+  EXPECT_DEATH(ps->compare_to(s), "o");
+  ps->release_reference();
+  s->release_reference();
+}
