@@ -36,12 +36,12 @@ namespace
       for (int n : numbers)
         {
           states.push_back(
-            std::make_unique<graph_automaton::numbered_state>(n, &live));
+            std::make_unique<graph_automaton::numbered_state>(n, live));
           set.insert(states.back().get());
         }
     }
 
-    int live = 0;
+    std::shared_ptr<int> live = std::make_shared<int>(0);
     std::vector<std::unique_ptr<graph_automaton::numbered_state>> states;
     state_set set;
   };
@@ -176,15 +176,15 @@ namespace
     bdd_dict d;
     graph_automaton g(&d, 0, {{0, 1}, {2, 1}, {2, 3}, {1, 1}});
     numbered_set keep({1});
-    int given_live = 0;
+    auto given_live = std::make_shared<int>(0);
     {
-      auto* start = new graph_automaton::numbered_state(2, &given_live);
+      auto* start = new graph_automaton::numbered_state(2, given_live);
       std::unique_ptr<tgba> m(new_tgba_mask_keep(&g, keep.set, start));
       EXPECT_EQ(transitions_of(m.get()),
                 (std::vector<std::string>{"s2->s1", "s1->s1"}));
     }
     // The mask released the state it was given.
-    EXPECT_EQ(given_live, 0);
+    EXPECT_EQ(*given_live, 0);
     EXPECT_EQ(g.live(), 0);
   }
 

@@ -68,8 +68,8 @@ namespace
       future_conditions_collector loud(&g, true);
       for (auto& [n, view, collector] : c.texts)
         {
-          int live = 0;
-          graph_automaton::numbered_state probe(n, &live);
+          auto live = std::make_shared<int>(0);
+          graph_automaton::numbered_state probe(n, live);
           EXPECT_EQ(plain.state_to_string(&probe), "s" + std::to_string(n));
           EXPECT_EQ(quiet.state_to_string(&probe), "s" + std::to_string(n));
           EXPECT_EQ(shown.state_to_string(&probe), view);
@@ -276,8 +276,8 @@ namespace
     bdd_dict d;
     graph_automaton g(&d, 0, {{0, 0}, {1, 0}});
     tgba_scc v(&g, true);
-    int live = 0;
-    graph_automaton::numbered_state unreachable(1, &live);
+    auto live = std::make_shared<int>(0);
+    graph_automaton::numbered_state unreachable(1, live);
     EXPECT_DEATH(v.scc_of_state(&unreachable), "`i != h_.end\\(\\)' failed");
     EXPECT_DEATH(v.state_to_string(&unreachable),
                  "`i != h_.end\\(\\)' failed");
