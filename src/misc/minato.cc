@@ -80,6 +80,22 @@ namespace vesk
       return *m;
     }
 
+    // The forced prefix of a function and what remains of it, remembered
+    // by the same rule as the sub-problems: the prefix of a long cube is
+    // a chain of conjunctions, each as long as the cube.
+    struct split_prefix
+    {
+      bdd prefix;
+      bdd rest;
+    };
+
+    std::unordered_map<int, split_prefix>&
+    prefixes()
+    {
+      static auto* m = new std::unordered_map<int, split_prefix>;
+      return *m;
+    }
+
     // Counts the times the memo was dropped: a sub-problem taken before a
     // drop may name recycled nodes and neither reads nor writes the memo.
     unsigned memo_generation = 1;
@@ -90,6 +106,7 @@ namespace vesk
     drop_memo()
     {
       memo().clear();
+      prefixes().clear();
       ++memo_generation;
     }
 
@@ -180,7 +197,24 @@ namespace vesk
   {
     watch_collections();
     last_cover_ = bddfalse;
-    bdd prefix = bdd_forced_prefix(f);
+    bdd prefix;
+    if (auto i = prefixes().find(f.id()); i != prefixes().end())
+      {
+        prefix = i->second.prefix;
+        f = i->second.rest;
+      }
+    else
+      {
+        int key = f.id();
+        unsigned generation = memo_generation;
+        prefix = bdd_forced_prefix(f);
+        if (generation == memo_generation)
+          {
+            if (prefixes().size() >= memo_limit)
+              prefixes().clear();
+            prefixes()[key] = {prefix, f};
+          }
+      }
     cube_stack_.push(prefix);
     step first;
     first.lower = f;
