@@ -224,15 +224,22 @@ namespace vesk
       first.vars = f == bddtrue || f == bddfalse ? bddtrue : bdd_support(f);
     else
       first.vars = vars;
-    push_step(std::move(first));
+    seal(pending_.emplace_back(std::move(first)));
+  }
+
+  // Steps are made in place on the stack: a step holds eleven nodes, and
+  // each copy would count eleven references up and down again.
+  irredundant_cover::step&
+  irredundant_cover::new_step()
+  {
+    return pending_.emplace_back();
   }
 
   void
-  irredundant_cover::push_step(step s)
+  irredundant_cover::seal(step& s)
   {
     s.key_vars = s.vars.id();
     s.generation = memo_generation;
-    pending_.push_back(std::move(s));
   }
 
   namespace
@@ -286,7 +293,7 @@ namespace vesk
                   pending_.pop_back();
                   return cube_stack_.top() & last_cover_;
                 }
-              step next;
+              step* next = nullptr;
               if (subproblem* m = known(l); m && m->split_known)
                 {
                   int x = m->var;
@@ -302,10 +309,11 @@ namespace vesk
                   // bound is not held across it (the recursion makes that
                   // bound only afterwards).
                   cube_stack_.push(cube_stack_.top() & bdd_nithvar(x));
+                  next = &new_step();
                   if (subproblem* again = known(l); again && again->split_known)
-                    next.lower = again->lower_first;
+                    next->lower = again->lower_first;
                   else
-                    next.lower = l.lower0 & !l.upper1;
+                    next->lower = l.lower0 & !l.upper1;
                 }
               else
                 {
@@ -339,7 +347,8 @@ namespace vesk
                   cofactors(l.lower, x, l.lower0, l.lower1);
                   cofactors(l.upper, x, l.upper0, l.upper1);
                   cube_stack_.push(cube_stack_.top() & bdd_nithvar(x));
-                  next.lower = l.lower0 & !l.upper1;
+                  next = &new_step();
+                  next->lower = l.lower0 & !l.upper1;
                   if (subproblem* r = to_record(l))
                     {
                       r->split_known = true;
@@ -349,14 +358,14 @@ namespace vesk
                       r->upper0 = l.upper0;
                       r->lower1 = l.lower1;
                       r->upper1 = l.upper1;
-                      r->lower_first = next.lower;
+                      r->lower_first = next->lower;
                     }
                 }
-              next.upper = l.upper0;
-              next.vars = l.vars;
+              next->upper = l.upper0;
+              next->vars = l.vars;
               // l is a reference into the deque: it stays valid across a
               // push at the back.
-              push_step(std::move(next));
+              seal(*next);
               continue;
             }
           case 1:
@@ -365,7 +374,7 @@ namespace vesk
               l.cover0 = last_cover_;
               cube_stack_.pop();
               cube_stack_.push(cube_stack_.top() & l.var_cube);
-              step next;
+              step& next = new_step();
               if (subproblem* m = known(l); m && m->second_known)
                 next.lower = m->lower_second;
               else
@@ -379,7 +388,7 @@ namespace vesk
                 }
               next.upper = l.upper1;
               next.vars = l.vars;
-              push_step(std::move(next));
+              seal(next);
               continue;
             }
           case 2:
@@ -387,7 +396,7 @@ namespace vesk
               l.state = 3;
               l.cover1 = last_cover_;
               cube_stack_.pop();
-              step next;
+              step& next = new_step();
               if (subproblem* m = known(l); m && m->rest_known)
                 {
                   next.lower = m->lower_rest;
@@ -408,7 +417,7 @@ namespace vesk
                     }
                 }
               next.vars = l.vars;
-              push_step(std::move(next));
+              seal(next);
               continue;
             }
           case 3:

@@ -49,7 +49,8 @@ namespace vesk
     };
 
     void start(bdd f, bool own_vars, const bdd& vars);
-    void push_step(step s);
+    step& new_step();
+    void seal(step& s);
 
     std::deque<step> pending_;
     std::stack<bdd, std::deque<bdd>> cube_stack_;
