@@ -3,6 +3,8 @@
 // second.  largest_n_under_a_second/* climbs each family until one
 // translation takes a second or more and reports the last n below that.
 
+#include "families.hh"
+
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
@@ -29,44 +31,15 @@ namespace
   using namespace vesk::ltl;
 
   formula*
-  prop(const std::string& name, int i)
-  {
-    return default_environment::singleton().lookup(name + std::to_string(i));
-  }
-
-  formula*
   joined(multop::operation_kind op, std::vector<formula*> v)
   {
     return multop::intern(op, new multop::vec(v.begin(), v.end()));
   }
 
-  formula*
-  conjunction(std::vector<formula*> v)
-  {
-    return joined(multop::And, std::move(v));
-  }
-
-  // G(p_i -> F q_i) for i < n.
-  formula*
-  responses(int n)
-  {
-    std::vector<formula*> v;
-    for (int i = 0; i < n; ++i)
-      v.push_back(unop::intern(unop::G,
-        binop::intern(binop::Implies, prop("p", i),
-                      unop::intern(unop::F, prop("q", i)))));
-    return conjunction(v);
-  }
-
-  // p1 U (p2 U (... U pn)).
-  formula*
-  until_chain(int n)
-  {
-    formula* f = prop("p", n);
-    for (int i = n - 1; i >= 1; --i)
-      f = binop::intern(binop::U, prop("p", i), f);
-    return f;
-  }
+  using vesk::bench::conjunction;
+  using vesk::bench::prop;
+  using vesk::bench::responses;
+  using vesk::bench::until_chain;
 
   // G(p_i -> <>[<=5] q_i) for i < n.
   formula*

@@ -9,6 +9,7 @@ packages=(
   bison flex
   libgtest-dev libbenchmark-dev
   graphviz
+  spin
 )
 
 missing=()

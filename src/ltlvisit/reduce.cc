@@ -2,6 +2,7 @@
 
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/basicreduce.hh"
+#include "ltlvisit/contain.hh"
 #include "ltlvisit/lunabbrev.hh"
 #include "ltlvisit/nenoform.hh"
 #include "ltlvisit/simpfg.hh"
@@ -31,15 +32,6 @@ namespace vesk::ltl
       auto* b = dynamic_cast<binop*>(f);
       return b && (b->operation() == op1 || b->operation() == op2) ? b
                                                                   : nullptr;
-    }
-
-    // The language-containment rewriting needs automata and an emptiness
-    // check that this library does not provide yet.
-    formula*
-    reduce_with_containment(const formula*, bool)
-    {
-      assert(!"the containment options (8 and 16) are not supported");
-      return nullptr;
     }
 
     // Binop rules proved by syntactic implication; takes over a and b.
@@ -509,7 +501,7 @@ namespace vesk::ltl
             step(cur, v.result());
           }
         if (options & (opt_containment | opt_containment_stronger))
-          step(cur, reduce_with_containment(
+          step(cur, reduce_by_containment(
                         cur, options & opt_containment_stronger));
         if (cur == prev)
           {

@@ -116,15 +116,6 @@ namespace vesk::ltl
       EXPECT_EQ(kept.get(), next.get());
     }
 
-    TEST(reduction_driver_death, containment_options_stop_at_an_assertion)
-    {
-      owned p = hold("p");
-      EXPECT_DEATH(reduce_to_fixpoint(p.get(), opt_containment),
-                   "containment options");
-      EXPECT_DEATH(reduce_to_fixpoint(p.get(), opt_containment_stronger),
-                   "containment options");
-    }
-
     struct class_case
     {
       const char* input;
@@ -175,6 +166,22 @@ namespace vesk::ltl
             class_case{"G p => G q", false, false},
             class_case{"G F p <=> F G q", false, false}));
 
+    // reduce_to_fixpoint(f, options), checked to keep the meaning of f on
+    // random words and to be a fixpoint of its own reduction.
+    owned
+    checked_reduction(const formula* f, unsigned options, std::mt19937& gen,
+                      const std::vector<std::string>& names)
+    {
+      owned out(reduce_to_fixpoint(f, options));
+      EXPECT_TRUE(equivalent_on_random_words(f, out.get(), gen, names, 20))
+        << options << ": " << f->debug_text() << "\n  gave "
+        << out->debug_text();
+      owned again(reduce_to_fixpoint(out.get(), options));
+      EXPECT_EQ(again.get(), out.get()) << options << ": "
+                                        << out->debug_text();
+      return out;
+    }
+
     // Every option word used alone or together keeps the meaning of random
     // formulas, and each result is a fixpoint of its own reduction.
     TEST(reduction_driver, every_option_keeps_meaning_and_leaks_nothing)
@@ -188,16 +195,33 @@ namespace vesk::ltl
           owned f(random.make(4));
           for (unsigned options : {0u, 1u, 2u, 4u, 3u, 7u})
             {
-              owned out(reduce_to_fixpoint(f.get(), options));
-              ASSERT_TRUE(equivalent_on_random_words(f.get(), out.get(), gen,
-                                                     names, 20))
-                << options << ": " << f->debug_text() << "\n  gave "
-                << out->debug_text();
-              owned again(reduce_to_fixpoint(out.get(), options));
-              EXPECT_EQ(again.get(), out.get());
+              checked_reduction(f.get(), options, gen, names);
+              ASSERT_FALSE(HasFailure());
             }
         }
       EXPECT_EQ(live_nodes(), live);
+    }
+
+    // The same for the containment bits, alone and with the others.  They
+    // translate formulas and check products in every pass, so each formula
+    // gets one option word of the list.
+    TEST(reduction_driver, containment_options_keep_meaning_and_leak_nothing)
+    {
+      std::mt19937 gen(8);
+      std::vector<std::string> names{"p", "q", "r"};
+      std::size_t live = live_nodes();
+      formula_generator random(gen, names, true);
+      const unsigned words[] = {8, 16, 9, 18, 12, 17, 15, 31};
+      int changed = 0;
+      for (int i = 0; i < 16; ++i)
+        {
+          owned f(random.make(4));
+          owned out = checked_reduction(f.get(), words[i % 8], gen, names);
+          ASSERT_FALSE(HasFailure());
+          changed += out.get() != f.get();
+        }
+      EXPECT_EQ(live_nodes(), live);
+      EXPECT_GT(changed, 4);
     }
 
     TEST(reduction_driver, eventual_and_universal_classes_hold_on_words)
