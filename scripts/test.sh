@@ -4,6 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh build-asan address
+# The corpus of recorded outputs (tests/driver/corpus_test.cc) takes hours
+# with the sanitizer build's program: the optimised program runs it
+# instead, and the sanitizer build checks a sample with its own program.
+[ -f build/build.ninja ] ||
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=
+cmake --build build -j "$(nproc)" --target vesk_program
+export VESK_CORPUS_PROGRAM=${VESK_CORPUS_PROGRAM:-$PWD/build/bin/vesk}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

@@ -67,6 +67,9 @@ namespace vesk
 
   timed_expansion::~timed_expansion()
   {
+    // The covers' remembered sub-problems hold nodes of this translation:
+    // they go with it, so that no memory outlives the translation.
+    irredundant_cover::forget_subproblems();
     for (const formula* f: pending_)
       f->release();
     // The state translator holds the registry: it goes first.
