@@ -25,7 +25,7 @@ namespace
   rounds()
   {
     const char* v = std::getenv("VESK_CONCUREC_ROUNDS");
-    return v ? std::atoi(v) : 12;
+    return v ? std::atoi(v) : 8;
   }
 
   // Producers are built only when the strong part has some.

@@ -154,29 +154,48 @@ TEST(dead_share, the_sequenced_decomposition_runs_the_terminal_group_first)
     << r.out;
 }
 
-TEST(dead_share, asynchronous_policies_need_a_producer)
+namespace
 {
-  test::fast_tables t(0, 2);
-  auto a = test::make_explicit(t, 0, {{0, 1}, {1, 0}, {0, 0, {}, {0, 1}}});
-  simple_instance_factory f(a.get());
-  struct row
+  // An asynchronous policy and the largest thread count it refuses.
+  struct refusal
   {
     thread_policy p;
     int refused;
   };
-  for (row r : {row{ASYNC_DIJKSTRA, 1}, row{W2_ASYNC_DIJKSTRA, 2},
-                row{W3_ASYNC_DIJKSTRA, 3}, row{W4_ASYNC_DIJKSTRA, 4},
-                row{ASYNC_DECOMP_EC_W1, 1}, row{ASYNC_DECOMP_EC_W2, 2},
-                row{ASYNC_DECOMP_EC_W3, 3}, row{ASYNC_DECOMP_EC_SEQ_W1, 1},
-                row{ASYNC_DECOMP_EC_SEQ_W2, 2},
-                row{ASYNC_DECOMP_EC_SEQ_W3, 3}})
-    {
-      EXPECT_EXIT(dead_share(&f, r.refused, r.p), testing::ExitedWithCode(1),
-                  "^Not enough threads for the strong part : Abort\n$")
-        << r.p;
-      test::check_run c = test::run_check(&f, r.refused + 1, r.p);
-      EXPECT_TRUE(c.answer) << r.p;
-    }
+
+  class asynchronous_policies : public ::testing::TestWithParam<refusal>
+  {
+  };
+}
+
+TEST_P(asynchronous_policies, need_a_producer)
+{
+  test::fast_tables t(0, 2);
+  auto a = test::make_explicit(t, 0, {{0, 1}, {1, 0}, {0, 0, {}, {0, 1}}});
+  simple_instance_factory f(a.get());
+  refusal r = GetParam();
+  EXPECT_EXIT(dead_share(&f, r.refused, r.p), testing::ExitedWithCode(1),
+              "^Not enough threads for the strong part : Abort\n$");
+  EXPECT_TRUE(test::run_check(&f, r.refused + 1, r.p).answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  dead_share, asynchronous_policies,
+  ::testing::Values(refusal{ASYNC_DIJKSTRA, 1}, refusal{W2_ASYNC_DIJKSTRA, 2},
+                    refusal{W3_ASYNC_DIJKSTRA, 3},
+                    refusal{W4_ASYNC_DIJKSTRA, 4},
+                    refusal{ASYNC_DECOMP_EC_W1, 1},
+                    refusal{ASYNC_DECOMP_EC_W2, 2},
+                    refusal{ASYNC_DECOMP_EC_W3, 3},
+                    refusal{ASYNC_DECOMP_EC_SEQ_W1, 1},
+                    refusal{ASYNC_DECOMP_EC_SEQ_W2, 2},
+                    refusal{ASYNC_DECOMP_EC_SEQ_W3, 3}));
+
+TEST(dead_share, a_negative_thread_count_is_refused)
+{
+  test::fast_tables t(0, 1);
+  auto a = test::make_explicit(t, 0, {{0, 0}});
+  simple_instance_factory f(a.get());
   EXPECT_EXIT(dead_share(&f, -2, FULL_TARJAN), testing::ExitedWithCode(1),
               "^Not enough threads for the strong part : Abort\n$");
 }
