@@ -2,7 +2,9 @@
 // random automata (empty and not), a long chain and products of a random
 // system with converted response properties; the conversion of those
 // properties on its own.  Each check reports the states it entered per
-// second and the peak resident size of the process so far.
+// second and the peak resident size of the process so far.  Every family
+// is converted from ordinary automata, and the Couvreur99 check runs on
+// those for comparison.
 //
 // Families are built one at a time, when their first benchmark runs, and
 // dropped when the next family is built; run a family alone with
@@ -29,12 +31,19 @@
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/tgbaexplicit.hh"
+#include "tgba/tgbaproduct.hh"
+#include "tgbaalgos/emptiness.hh"
+#include "tgbaalgos/emptiness_stats.hh"
+#include "tgbaalgos/gtec/gtec.hh"
 #include "tgbaalgos/mtl2tgba_fm.hh"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,47 +89,108 @@ namespace
   }
 
   // Everything one family needs, kept alive while its benchmarks run.
+  // Every family starts from ordinary automata: the fast automaton the
+  // checks explore is their conversion (a product of conversions), and the
+  // ordinary automaton (a product of the originals) is what the
+  // Couvreur99 check explores.
   struct family
   {
     ap_dict aps;
     acc_dict accs;
-    std::unique_ptr<bdd_dict> dict;
+    std::unique_ptr<bdd_dict> dict = std::make_unique<bdd_dict>();
     std::unique_ptr<tgba> property;
+    std::unique_ptr<tgba> system;
+    std::unique_ptr<tgba> ordinary_product;
     std::unique_ptr<fasttgbaexplicit> left;
     std::unique_ptr<fasttgbaexplicit> right;
     std::unique_ptr<fasttgba_product> product;
     const fasttgba* explored = nullptr;
+    const tgba* ordinary = nullptr;
+    // Milliseconds spent converting the ordinary automata.
+    double conversion_ms = 0;
+
+    ~family()
+    {
+      // The conversions and products refer to the originals.
+      product.reset();
+      ordinary_product.reset();
+    }
   };
 
-  // n states, each with out_degree transitions to random states under
-  // random cubes over the first props propositions; a transition carries
-  // mark 0 with probability marked.
   std::unique_ptr<fasttgbaexplicit>
-  random_automaton(ap_dict& aps, acc_dict& accs, int n, int out_degree,
-                   int props, double marked, unsigned seed)
+  timed_conversion(family& f, const tgba* a)
   {
-    auto a = std::make_unique<fasttgbaexplicit>(aps, accs);
+    auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<fasttgbaexplicit> res(fasttgba_from_tgba(a, f.aps, f.accs));
+    std::chrono::duration<double, std::milli> spent =
+      std::chrono::steady_clock::now() - start;
+    f.conversion_ms += spent.count();
+    return res;
+  }
+
+  // The acceptance variable of the one condition "m0" of a random
+  // automaton or chain, claimed for a.
+  bdd
+  mark_variable(family& f, tgba_explicit_number& a)
+  {
+    ltl::formula* m = ltl::default_environment::singleton().lookup("m0");
+    bdd v = bdd_ithvar(f.dict->claim_acceptance_var(m, &a));
+    m->release();
+    a.adopt_acceptance_conditions(v);
+    return v;
+  }
+
+  // The proposition variables of p0, q0, p1, q1, ... (props of them),
+  // claimed for a.
+  std::vector<bdd>
+  proposition_variables(family& f, const tgba& a, int props)
+  {
+    std::vector<bdd> vars;
+    for (int i = 0; static_cast<int>(vars.size()) < props; ++i)
+      for (const char* name : {"p", "q"})
+        if (static_cast<int>(vars.size()) < props)
+          {
+            ltl::formula* p = prop(name, i);
+            vars.push_back(
+              bdd_ithvar(f.dict->claim_proposition_var(p, &a)));
+            p->release();
+          }
+    return vars;
+  }
+
+  // n states, each with out_degree transitions to random states under
+  // random conjunctions of literals over the first props propositions; a
+  // transition carries the acceptance condition "m0" with probability
+  // marked.
+  std::unique_ptr<tgba_explicit_number>
+  random_automaton(family& f, int n, int out_degree, int props, double marked,
+                   unsigned seed)
+  {
+    auto a = std::make_unique<tgba_explicit_number>(f.dict.get());
+    bdd m0 = mark_variable(f, *a);
+    std::vector<bdd> vars = proposition_variables(f, *a, props);
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> target(0, n - 1);
     std::uniform_real_distribution<double> unit(0, 1);
     for (int s = 0; s < n; ++s)
-      a->make_state(s);
+      a->intern_state(s);
     for (int s = 0; s < n; ++s)
       for (int k = 0; k < out_degree; ++k)
         {
-          cube c(aps);
-          for (int p = 0; p < props; ++p)
+          bdd cond = bddtrue;
+          for (const bdd& v : vars)
             {
               double r = unit(gen);
               if (r < 0.3)
-                c.assign_true(p);
+                cond &= v;
               else if (r < 0.6)
-                c.assign_false(p);
+                cond &= !v;
             }
-          markset m(accs);
-          if (!accs.empty() && unit(gen) < marked)
-            m.include_mark(0);
-          a->make_transition(s, target(gen), c, m);
+          bool mark = unit(gen) < marked;
+          explicit_transition& t = a->append_transition(s, target(gen));
+          t.condition = cond;
+          if (mark)
+            t.acceptance_conditions = m0;
         }
     return a;
   }
@@ -129,10 +199,10 @@ namespace
   random_family(int n, bool nonempty)
   {
     auto f = std::make_unique<family>();
-    f->accs.register_name("m0");
-    f->left = random_automaton(f->aps, f->accs, n, 2, 0,
-                               nonempty ? 0.05 : 0.0, 1);
+    f->system = random_automaton(*f, n, 2, 0, nonempty ? 0.05 : 0.0, 1);
+    f->left = timed_conversion(*f, f->system.get());
     f->explored = f->left.get();
+    f->ordinary = f->system.get();
     return f;
   }
 
@@ -140,11 +210,15 @@ namespace
   chain_family(int n)
   {
     auto f = std::make_unique<family>();
-    f->accs.register_name("m0");
-    f->left = std::make_unique<fasttgbaexplicit>(f->aps, f->accs);
+    auto a = std::make_unique<tgba_explicit_number>(f->dict.get());
+    mark_variable(*f, *a);
+    a->intern_state(0);
     for (int s = 0; s + 1 < n; ++s)
-      f->left->make_transition(s, s + 1, cube(f->aps), markset(f->accs));
+      a->append_transition(s, s + 1);
+    f->system = std::move(a);
+    f->left = timed_conversion(*f, f->system.get());
     f->explored = f->left.get();
+    f->ordinary = f->system.get();
     return f;
   }
 
@@ -153,7 +227,6 @@ namespace
   void
   translate_responses(family& f, int n)
   {
-    f.dict = std::make_unique<bdd_dict>();
     for (int i = 0; i < n; ++i)
       for (const char* name : {"p", "q"})
         {
@@ -171,11 +244,15 @@ namespace
   {
     auto f = std::make_unique<family>();
     translate_responses(*f, n);
-    f->right.reset(fasttgba_from_tgba(f->property.get(), f->aps, f->accs));
-    f->left = random_automaton(f->aps, f->accs, 2000, 2, 2 * n, 0.0, 2);
+    f->system = random_automaton(*f, 2000, 2, 2 * n, 0.0, 2);
+    f->left = timed_conversion(*f, f->system.get());
+    f->right = timed_conversion(*f, f->property.get());
     f->product = std::make_unique<fasttgba_product>(f->left.get(),
                                                     f->right.get());
     f->explored = f->product.get();
+    f->ordinary_product = std::make_unique<tgba_product>(f->system.get(),
+                                                         f->property.get());
+    f->ordinary = f->ordinary_product.get();
     return f;
   }
 
@@ -183,7 +260,7 @@ namespace
   std::string current_name;
   std::unique_ptr<family> current;
 
-  const fasttgba*
+  const family&
   family_named(const std::string& name,
                const std::function<std::unique_ptr<family>()>& build)
   {
@@ -192,8 +269,14 @@ namespace
         current.reset();
         current = build();
         current_name = name;
+        // The family refers to formulas and the BDD package, whose tables
+        // are function-local statics made after this file's globals: drop
+        // it before they go, not after.
+        static const int dropped_at_exit =
+          std::atexit([] { current.reset(); });
+        (void) dropped_at_exit;
       }
-    return current->explored;
+    return *current;
   }
 
   // The states a check entered, read from its statistics.
@@ -280,6 +363,36 @@ namespace
     };
   }
 
+  // The Couvreur99 check on the ordinary automata the family's fast
+  // automaton was converted from.  Its shy variant is left out: its first
+  // pass is quadratic on these graphs.
+  void
+  register_couvreur99(const std::string& name,
+                      const std::function<std::unique_ptr<family>()>& build)
+  {
+    benchmark::RegisterBenchmark(
+        (name + "/couvreur99").c_str(),
+        [=](benchmark::State& bs) {
+          const family& fam = family_named(name, build);
+          std::int64_t states = 0;
+          bool answer = false;
+          for (auto _ : bs)
+            {
+              std::unique_ptr<emptiness_check> c(
+                new_couvreur99_check(fam.ordinary));
+              std::unique_ptr<emptiness_check_result> r(c->check());
+              answer = r != nullptr;
+              states += *c->get_statistics()->get("states");
+            }
+          bs.counters["states/s"] =
+            benchmark::Counter(double(states), benchmark::Counter::kIsRate);
+          bs.counters["states"] = double(states) / double(bs.iterations());
+          bs.counters["nonempty"] = answer;
+          bs.counters["peak_MiB"] = peak_rss_mib();
+        })
+        ->Unit(benchmark::kMillisecond);
+  }
+
   void
   register_family(const std::string& name, unsigned marks,
                   std::function<std::unique_ptr<family>()> build)
@@ -292,8 +405,8 @@ namespace
           benchmark::RegisterBenchmark(
             (name + "/" + c.name + "/" + option).c_str(),
             [=](benchmark::State& bs) {
-              const fasttgba* a = family_named(name, build);
-              simple_instance_factory factory(a);
+              const family& fam = family_named(name, build);
+              simple_instance_factory factory(fam.explored);
               std::int64_t states = 0;
               bool answer = false;
               for (auto _ : bs)
@@ -307,10 +420,12 @@ namespace
               bs.counters["states"] =
                 double(states) / double(bs.iterations());
               bs.counters["nonempty"] = answer;
+              bs.counters["convert_ms"] = fam.conversion_ms;
               bs.counters["peak_MiB"] = peak_rss_mib();
             })
             ->Unit(benchmark::kMillisecond);
       }
+    register_couvreur99(name, build);
   }
 
   // The conversion of the translated properties.
