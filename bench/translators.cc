@@ -1,6 +1,8 @@
 // Both timed translators on scalable formula families, reporting the size
 // of the automaton beside the time.
 
+#include "families.hh"
+
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
@@ -22,40 +24,10 @@ namespace
 {
   using namespace vesk;
   using namespace vesk::ltl;
-
-  formula*
-  prop(const std::string& name, int i)
-  {
-    return default_environment::singleton().lookup(name + std::to_string(i));
-  }
-
-  formula*
-  conjunction(std::vector<formula*> v)
-  {
-    return multop::intern(multop::And, new multop::vec(v.begin(), v.end()));
-  }
-
-  // G(p_i -> F q_i) for i < n.
-  formula*
-  responses(int n)
-  {
-    std::vector<formula*> v;
-    for (int i = 0; i < n; ++i)
-      v.push_back(unop::intern(unop::G,
-        binop::intern(binop::Implies, prop("p", i),
-                      unop::intern(unop::F, prop("q", i)))));
-    return conjunction(v);
-  }
-
-  // p1 U (p2 U (... U pn)).
-  formula*
-  until_chain(int n)
-  {
-    formula* f = prop("p", n);
-    for (int i = n - 1; i >= 1; --i)
-      f = binop::intern(binop::U, prop("p", i), f);
-    return f;
-  }
+  using vesk::bench::conjunction;
+  using vesk::bench::prop;
+  using vesk::bench::responses;
+  using vesk::bench::until_chain;
 
   // G(p_i -> <>[<=5] q_i) for i < n.
   formula*

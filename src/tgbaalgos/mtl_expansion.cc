@@ -136,8 +136,11 @@ namespace vesk
       {
         // On an unobservable event the state may stay where it is, with
         // every promise pending.
-        bdd stay = bdd_ithvar(vars_->next_var_of(now));
+        // The observed part is built before the state's Next variable is
+        // claimed: a new variable takes BDD nodes, whose numbers order the
+        // label and key maps.
         bdd observed = res & obs_;
+        bdd stay = bdd_ithvar(vars_->next_var_of(now));
         bdd loop = (unobs_ & stay) & states_->all_promises;
         res = observed | loop;
       }
