@@ -6,6 +6,7 @@
 #include "parser/default_environment.hh"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk::bench
@@ -18,10 +19,15 @@ namespace vesk::bench
   }
 
   inline ltl::formula*
+  joined(ltl::multop::operation_kind op, std::vector<ltl::formula*> v)
+  {
+    return ltl::multop::intern(op, new ltl::multop::vec(v.begin(), v.end()));
+  }
+
+  inline ltl::formula*
   conjunction(std::vector<ltl::formula*> v)
   {
-    return ltl::multop::intern(ltl::multop::And,
-                               new ltl::multop::vec(v.begin(), v.end()));
+    return joined(ltl::multop::And, std::move(v));
   }
 
   // G(p_i -> F q_i) for i < n.

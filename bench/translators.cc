@@ -30,13 +30,8 @@ namespace
   using namespace vesk;
   using namespace vesk::ltl;
 
-  formula*
-  joined(multop::operation_kind op, std::vector<formula*> v)
-  {
-    return multop::intern(op, new multop::vec(v.begin(), v.end()));
-  }
-
   using vesk::bench::conjunction;
+  using vesk::bench::joined;
   using vesk::bench::prop;
   using vesk::bench::responses;
   using vesk::bench::until_chain;
