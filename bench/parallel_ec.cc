@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -155,6 +156,12 @@ namespace
         current.reset();
         current = build();
         current_name = name;
+        // The input refers to formulas and the BDD package, whose tables
+        // are function-local statics made after this file's globals: drop
+        // it before they go, not after.
+        static const int dropped_at_exit =
+          std::atexit([] { current.reset(); });
+        (void) dropped_at_exit;
       }
     return current->explored;
   }
