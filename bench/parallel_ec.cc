@@ -1,9 +1,9 @@
 // The parallel emptiness check under every policy at 1, 2, 4 and 8 threads,
 // beside the sequential checks it is built on, on random fast automata of
-// 10^5 and 10^6 states (one without accepting cycle, one with) and on a
-// random system times the translation of G(p0 -> F q0) & G(p1 -> F q1).
-// Times are wall-clock (UseRealTime); the reports the check prints go to
-// /dev/null.
+// 10^5 and 10^6 states (one without accepting cycle, one with), on 10^6
+// states in small components, and on a random system times the translation
+// of G(p0 -> F q0) & G(p1 -> F q1).  Times are wall-clock (UseRealTime); the
+// reports the check prints go to /dev/null.
 
 #include "fasttgba/acc_dict.hh"
 #include "fasttgba/ap_dict.hh"
@@ -114,6 +114,36 @@ namespace
     return in;
   }
 
+  // Many small components instead of one giant one: blocks of 10 states,
+  // each a cycle, with two edges from every state to random later blocks,
+  // so that a worker can close a block and the others skip it.
+  std::unique_ptr<input>
+  layered_input(int n)
+  {
+    auto in = std::make_unique<input>();
+    in->accs.register_name("m0");
+    auto a = std::make_unique<fasttgbaexplicit>(in->aps, in->accs);
+    const int block = 10;
+    std::mt19937 gen(29);
+    for (int s = 0; s < n; ++s)
+      a->make_state(s);
+    for (int s = 0; s < n; ++s)
+      {
+        int first = s / block * block;
+        int next = first + (s - first + 1) % block;
+        a->make_transition(s, next, cube(in->aps), markset(in->accs));
+        if (first + block >= n)
+          continue;
+        std::uniform_int_distribution<int> later(first + block, n - 1);
+        for (int k = 0; k < 2; ++k)
+          a->make_transition(s, later(gen), cube(in->aps),
+                             markset(in->accs));
+      }
+    in->system = std::move(a);
+    in->explored = in->system.get();
+    return in;
+  }
+
   std::unique_ptr<input>
   product_input(int n)
   {
@@ -179,6 +209,7 @@ namespace
       {"random_1e5_empty", [] { return random_input(100000, false); }},
       {"random_1e5_accepting", [] { return random_input(100000, true); }},
       {"random_1e6_empty", [] { return random_input(1000000, false); }},
+      {"layered_1e6_empty", [] { return layered_input(1000000); }},
       {"product_2e4_responses", [] { return product_input(20000); }},
     };
   }
