@@ -11,7 +11,6 @@
 #include "parser/diagnostics.hh"
 #include "parser/parse.hh"
 
-#include <cctype>
 #include <sstream>
 #include <string>
 
@@ -59,22 +58,6 @@ namespace vesk::fuzz
         fail("traces changed the number of diagnostics");
     }
 
-    // F is written right before its operand ("Fa"), and a capital F
-    // followed by "alse" in any case reads as the constant false: F of a
-    // proposition named ALSEx prints as FALSEx, which reads back as false
-    // followed by x.
-    bool
-    falsely_joined(const ltl::formula* operand)
-    {
-      auto* p = dynamic_cast<const ltl::atomic_prop*>(operand);
-      if (!p || !ltl::is_bare_proposition(p->prop_name()))
-        return false;
-      std::string head = p->prop_name().substr(0, 4);
-      for (char& c : head)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return head == "alse";
-    }
-
     // The printer writes timed operators without blanks ("aU[x<=3]b") and
     // some names bare that the scanner reads otherwise (a proposition
     // named U, xor or a[b]): that is its documented output, kept as it is.
@@ -97,7 +80,6 @@ namespace vesk::fuzz
         return true;
       if (auto* u = dynamic_cast<const unop*>(f))
         return u->operation() != unop::Finish
-          && !(u->operation() == unop::F && falsely_joined(u->operand()))
           && printed_as_input(u->operand());
       if (auto* b = dynamic_cast<const binop*>(f))
         return printed_as_input(b->left_operand())

@@ -38,6 +38,19 @@ namespace vesk::ltl
       return i == name.size();
     }
 
+    // The scanner reads a capital F followed by "alse" in any case as the
+    // constant false, whatever letters follow: F written right before a bare
+    // proposition named so would not read back.
+    bool
+    reads_as_false_after_f(const formula* operand)
+    {
+      const atomic_prop* p = dynamic_cast<const atomic_prop*>(operand);
+      if (!p || !is_bare_proposition(p->prop_name()))
+        return false;
+      const std::string& name = p->prop_name();
+      return name.size() >= 4 && equals_ignoring_case(name.substr(0, 4), "alse");
+    }
+
     // The opening of a timed operator, by family.
     const char*
     timed_prefix(tbinop::operation_kind op)
@@ -205,8 +218,12 @@ namespace vesk::ltl
       case unop::G:
         {
           os_ << node->operation_label();
-          // X1 would read back as a proposition.
-          bool wrap = !full_parens_ && dynamic_cast<const constant*>(operand);
+          // X1 would read back as a proposition, and Falsex as the constant
+          // false followed by x.
+          bool wrap = !full_parens_
+            && (dynamic_cast<const constant*>(operand)
+                || (node->operation() == unop::F
+                    && reads_as_false_after_f(operand)));
           if (wrap)
             os_ << '(';
           print_operand(operand);

@@ -1,6 +1,8 @@
 #include "ltlast/allnodes.hh"
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/tostring.hh"
 #include "parser/default_environment.hh"
+#include "parser/parse.hh"
 
 #include "support/formulas.hh"
 
@@ -296,4 +298,32 @@ TEST(formula_text, automaton_operators)
   held u(binop::intern(binop::U, op.f->share(), prop("c")));
   EXPECT_EQ(formula_text(u.f), "(seq(b,a)) U c");
   EXPECT_EQ(formula_text(u.f, true), "(seq((b),(a))) U (c)");
+}
+
+// A capital F followed by "alse" reads as the constant false whatever
+// follows, so F of such a proposition is written with parentheses; every
+// text must read back as the formula printed.
+TEST(formula_text, f_before_a_name_starting_with_alse_reads_back)
+{
+  struct
+  {
+    const char* name;
+    const char* text;
+  } cases[] = {
+    {"ALSESU", "F(ALSESU)"}, {"alse", "F(alse)"}, {"Alsex", "F(Alsex)"},
+    {"als", "Fals"},         {"balse", "Fbalse"},
+  };
+  for (const auto& c : cases)
+    {
+      formula_holder f(unop::intern(unop::F, prop(c.name)));
+      std::string text = formula_text(f.get());
+      EXPECT_EQ(text, c.text);
+      parse_diagnostic_list diagnostics;
+      formula_holder back(parse_formula_text(text, diagnostics));
+      EXPECT_TRUE(diagnostics.empty()) << text;
+      EXPECT_EQ(back.get(), f.get()) << text;
+      // G never starts a constant: no parentheses there.
+      formula_holder g(unop::intern(unop::G, prop(c.name)));
+      EXPECT_EQ(formula_text(g.get()), std::string("G") + c.name);
+    }
 }
