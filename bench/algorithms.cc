@@ -1,22 +1,27 @@
 // The automaton algorithms on random automata of 10^3 to 10^5 states, the
-// subset construction on "the n-th letter from the end is a", and the
-// random generator itself.
+// subset construction on "the n-th letter from the end is a", the checked
+// determinization of Büchi automata of a few formulas, and the random
+// generator itself.
 
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/apcollect.hh"
 #include "misc/random.hh"
 #include "parser/default_environment.hh"
+#include "parser/parse.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
+#include "tgba/tgbatba.hh"
 #include "tgbaalgos/complete.hh"
 #include "tgbaalgos/dtgbacomp.hh"
 #include "tgbaalgos/dupexp.hh"
+#include "tgbaalgos/ltl2tgba_fm.hh"
 #include "tgbaalgos/powerset.hh"
 #include "tgbaalgos/randomgraph.hh"
 #include "tgbaalgos/sccfilter.hh"
 
 #include <benchmark/benchmark.h>
 
+#include <cassert>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +156,47 @@ namespace
     st.counters["states"] = static_cast<double>(states);
   }
 
+  // Formulas whose Büchi automata the checked determinization keeps (the
+  // first two) or gives back (the others: a subset automaton whose cycles
+  // read several letters of one component cannot tell "a and b" from "a,
+  // then b", and F G a needs no deterministic Büchi automaton).
+  const char* const determinized_formulas[] = {
+    "G F a", "G (a -> F b)", "G F a & G F b", "G F a & G F b & G F c",
+    "F G a"};
+
+  // The translation of one formula, degeneralized to one condition, and
+  // its checked determinization, which translates the negation itself.
+  void
+  BM_determinize_tba_checked(benchmark::State& st)
+  {
+    const char* text = determinized_formulas[st.range(0)];
+    st.SetLabel(text);
+    ltl::parse_diagnostic_list diags;
+    ltl::formula* f = ltl::parse_formula_text(text, diags);
+    assert(f && diags.empty());
+    bdd_dict dict;
+    {
+      std::unique_ptr<tgba_explicit_formula> translation(
+        ltl2tgba_fm(f, &dict));
+      tgba_tba_proxy tba(translation.get());
+      // The states of a kept result; -1 when the input came back.
+      double states = -1;
+      for (auto _ : st)
+        {
+          const tgba* res = determinize_tba_checked(&tba, 0, 0, f, nullptr);
+          assert(res);
+          if (res != &tba)
+            {
+              states = static_cast<double>(
+                dynamic_cast<const tgba_explicit_number&>(*res).state_count());
+              delete res;
+            }
+        }
+      st.counters["states"] = states;
+    }
+    f->release();
+  }
+
   void
   BM_random_automaton(benchmark::State& st)
   {
@@ -177,5 +223,8 @@ BENCHMARK(BM_copy_depth_first_with_relation) SIZES;
 BENCHMARK(BM_complement_deterministic) SIZES;
 BENCHMARK(BM_subset_construction_nth_from_end)
   ->DenseRange(12, 18, 1)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_determinize_tba_checked)
+  ->DenseRange(0, 4, 1)
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_random_automaton)->Arg(100000)->Unit(benchmark::kMillisecond);

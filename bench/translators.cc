@@ -1,16 +1,23 @@
 // Both timed translators on scalable formula families, reporting the size
-// of the automaton beside the time.
+// of the automaton beside the time and the output transitions made per
+// second.  largest_n_under_a_second/* climbs each family until one
+// translation takes a second or more and reports the last n below that.
+
+#include "families.hh"
 
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/state.hh"
 #include "tgba/succiter.hh"
+#include "tgba/tgbatba.hh"
 #include "tgbaalgos/mtl2dtgba_fm.hh"
 #include "tgbaalgos/mtl2tgba_fm.hh"
+#include "tgbaalgos/mtl_tableau.hh"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -23,39 +30,11 @@ namespace
   using namespace vesk;
   using namespace vesk::ltl;
 
-  formula*
-  prop(const std::string& name, int i)
-  {
-    return default_environment::singleton().lookup(name + std::to_string(i));
-  }
-
-  formula*
-  conjunction(std::vector<formula*> v)
-  {
-    return multop::intern(multop::And, new multop::vec(v.begin(), v.end()));
-  }
-
-  // G(p_i -> F q_i) for i < n.
-  formula*
-  responses(int n)
-  {
-    std::vector<formula*> v;
-    for (int i = 0; i < n; ++i)
-      v.push_back(unop::intern(unop::G,
-        binop::intern(binop::Implies, prop("p", i),
-                      unop::intern(unop::F, prop("q", i)))));
-    return conjunction(v);
-  }
-
-  // p1 U (p2 U (... U pn)).
-  formula*
-  until_chain(int n)
-  {
-    formula* f = prop("p", n);
-    for (int i = n - 1; i >= 1; --i)
-      f = binop::intern(binop::U, prop("p", i), f);
-    return f;
-  }
+  using vesk::bench::conjunction;
+  using vesk::bench::joined;
+  using vesk::bench::prop;
+  using vesk::bench::responses;
+  using vesk::bench::until_chain;
 
   // G(p_i -> <>[<=5] q_i) for i < n.
   formula*
@@ -87,6 +66,55 @@ namespace
     return conjunction(v);
   }
 
+  // G F p_i for i < n.
+  formula*
+  infinitely_often(int n)
+  {
+    std::vector<formula*> v;
+    for (int i = 0; i < n; ++i)
+      v.push_back(unop::intern(unop::G, unop::intern(unop::F, prop("p", i))));
+    return conjunction(v);
+  }
+
+  // a0 & a1 & ... and a0 | a1 | ...
+  formula*
+  big_and(int n)
+  {
+    std::vector<formula*> v;
+    for (int i = 0; i < n; ++i)
+      v.push_back(prop("a", i));
+    return conjunction(v);
+  }
+
+  formula*
+  big_or(int n)
+  {
+    std::vector<formula*> v;
+    for (int i = 0; i < n; ++i)
+      v.push_back(prop("a", i));
+    return joined(multop::Or, v);
+  }
+
+  // F F ... F a, n times.
+  formula*
+  nested_eventually(int n)
+  {
+    formula* f = prop("a", 0);
+    for (int i = 0; i < n; ++i)
+      f = unop::intern(unop::F, f);
+    return f;
+  }
+
+  // G F G F ... a, n times G F.
+  formula*
+  nested_infinitely_often(int n)
+  {
+    formula* f = prop("a", 0);
+    for (int i = 0; i < n; ++i)
+      f = unop::intern(unop::G, unop::intern(unop::F, f));
+    return f;
+  }
+
   struct size
   {
     std::size_t states = 0;
@@ -116,49 +144,199 @@ namespace
     return s;
   }
 
-  enum translator { nondeterministic, determinizing };
+  // nondeterministic and determinizing: the translators as the driver
+  // calls them; degeneralized: the nondeterministic translator with the
+  // degeneralization of "-DS", whose transitions are counted; synthesis:
+  // the one-hot event encoding of "-tiga -U" with one unobservable event,
+  // degeneralized.
+  enum translator { nondeterministic, determinizing, degeneralized,
+                    synthesis };
 
-  template<formula* (*family)(int), translator which>
+  using family_t = formula* (*)(int);
+
+  // One translation of family(n), measured; the automaton is dropped.
+  size
+  translate_once(family_t family, translator which, int n,
+                 std::chrono::duration<double>* elapsed = nullptr)
+  {
+    bdd_dict dict;
+    formula* f = family(n);
+    proposition_set hidden;
+    formula* z = default_environment::singleton().lookup("z_hidden");
+    hidden.insert(static_cast<const atomic_prop*>(z));
+    proposition_set props;
+    collect_atomic_props(f, &props);
+    auto start = std::chrono::steady_clock::now();
+    tgba_explicit_formula* a = nullptr;
+    switch (which)
+      {
+      case nondeterministic:
+      case degeneralized:
+        a = mtl2tgba_fm(f, &dict, false, true, true, false, nullptr, 1,
+                        &props, false);
+        break;
+      case determinizing:
+        a = mtl2dtgba_fm(f, &dict, true, true, true, false, nullptr, 1,
+                         &props, false);
+        break;
+      case synthesis:
+        a = mtl2tgba_fm(f, &dict, false, true, true, false, &hidden, 1,
+                        &props, false);
+        break;
+      }
+    size s;
+    if (which == degeneralized || which == synthesis)
+      {
+        tgba_sba_proxy proxy(a);
+        s = measure(&proxy);
+      }
+    else
+      s = measure(a);
+    if (elapsed)
+      *elapsed = std::chrono::steady_clock::now() - start;
+    delete a;
+    z->release();
+    f->release();
+    return s;
+  }
+
+  // The determinizing translator prints its closing sentence.
+  class quiet_cout
+  {
+  public:
+    quiet_cout() : old_(std::cout.rdbuf(sink_.rdbuf())) {}
+    ~quiet_cout() { std::cout.rdbuf(old_); }
+
+  private:
+    std::ostringstream sink_;
+    std::streambuf* old_;
+  };
+
+  template<family_t family, translator which>
   void
   translate(benchmark::State& bs)
   {
     int n = bs.range(0);
-    bdd_dict dict;
-    formula* f = family(n);
+    quiet_cout quiet;
     size s;
-    // The determinizing translator prints its closing sentence.
-    std::ostringstream sink;
-    std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
     for (auto _: bs)
-      {
-        tgba_explicit_formula* a =
-          which == nondeterministic ? mtl2tgba_fm(f, &dict)
-                                    : mtl2dtgba_fm(f, &dict, true);
-        bs.PauseTiming();
-        s = measure(a);
-        delete a;
-        sink.str("");
-        bs.ResumeTiming();
-      }
-    std::cout.rdbuf(out);
+      s = translate_once(family, which, n);
     bs.counters["states"] = s.states;
     bs.counters["transitions"] = s.transitions;
-    f->release();
+    bs.counters["transitions_per_s"] =
+      benchmark::Counter(s.transitions,
+                         benchmark::Counter::kIsIterationInvariantRate);
+  }
+
+  // Climbs n from 1 while a translation (including the counting walk over
+  // the automaton) stays under a second.
+  template<family_t family, translator which>
+  void
+  largest_n_under_a_second(benchmark::State& bs)
+  {
+    quiet_cout quiet;
+    int best = 0;
+    for (auto _: bs)
+      {
+        best = 0;
+        for (int n = 1; n <= bs.range(0); ++n)
+          {
+            std::chrono::duration<double> t;
+            translate_once(family, which, n, &t);
+            if (t.count() >= 1.0)
+              break;
+            best = n;
+          }
+      }
+    bs.counters["n"] = best;
+  }
+
+  // The node count of the initial state's translation in the until chain:
+  // with every proposition before the promise and Next variables it is
+  // exponential in n, whatever the cover does with it.
+  void
+  until_chain_state_nodes(benchmark::State& bs)
+  {
+    int n = bs.range(0);
+    int nodes = 0;
+    for (auto _: bs)
+      {
+        bdd_dict dict;
+        formula* f = until_chain(n);
+        {
+          translation_vars vars(&dict);
+          nodes = bdd_nodecount(translate_subformula(vars, f));
+        }
+        f->release();
+      }
+    bs.counters["bdd_nodes"] = nodes;
   }
 }
 
-#define VESK_FAMILY(family, which, hi)                                      \
+#define VESK_RANGE(family, which, lo, hi)                                   \
   BENCHMARK(translate<family, which>)                                       \
-    ->Name(#family "/" #which)->DenseRange(1, hi)                            \
+    ->Name(#family "/" #which)->DenseRange(lo, hi)                          \
     ->Unit(benchmark::kMillisecond)
 
-// The ranges end just past the largest n that translates in under a
-// second on the development machine.
-VESK_FAMILY(responses, nondeterministic, 7);
-VESK_FAMILY(responses, determinizing, 6);
-VESK_FAMILY(until_chain, nondeterministic, 17);
-VESK_FAMILY(until_chain, determinizing, 13);
-VESK_FAMILY(bounded_responses, nondeterministic, 7);
-VESK_FAMILY(bounded_responses, determinizing, 6);
-VESK_FAMILY(timed_untils, nondeterministic, 9);
-VESK_FAMILY(timed_untils, determinizing, 8);
+#define VESK_LIMIT(family, which, cap)                                      \
+  BENCHMARK(largest_n_under_a_second<family, which>)                        \
+    ->Name("largest_n_under_a_second/" #family "/" #which)->Arg(cap)        \
+    ->Iterations(1)->Unit(benchmark::kSecond)
+
+// The families of the first benchmark, at sizes both builds reach.
+VESK_RANGE(responses, nondeterministic, 1, 6);
+VESK_RANGE(responses, determinizing, 1, 5);
+VESK_RANGE(until_chain, nondeterministic, 1, 14);
+VESK_RANGE(until_chain, determinizing, 1, 12);
+VESK_RANGE(bounded_responses, nondeterministic, 1, 6);
+VESK_RANGE(bounded_responses, determinizing, 1, 5);
+VESK_RANGE(timed_untils, nondeterministic, 1, 8);
+VESK_RANGE(timed_untils, determinizing, 1, 7);
+
+// Families of the scaling work, at the sizes it reports.
+BENCHMARK(translate<until_chain, nondeterministic>)
+  ->Name("until_chain/nondeterministic")->Arg(16)->Arg(18)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(until_chain_state_nodes)->DenseRange(4, 20, 4)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<big_and, nondeterministic>)
+  ->Name("conjunction/nondeterministic")->Arg(1500)->Arg(3000)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<big_or, nondeterministic>)
+  ->Name("disjunction/nondeterministic")->Arg(1500)->Arg(3000)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<nested_eventually, synthesis>)
+  ->Name("nested_eventually/synthesis")->Arg(12)->Arg(16)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<nested_infinitely_often, nondeterministic>)
+  ->Name("nested_infinitely_often/nondeterministic")->DenseRange(4, 8, 2)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<infinitely_often, nondeterministic>)
+  ->Name("infinitely_often/nondeterministic")->Arg(10)->Arg(14)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<infinitely_often, degeneralized>)
+  ->Name("infinitely_often/degeneralized")->Arg(10)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<responses, degeneralized>)
+  ->Name("responses/degeneralized")->Arg(6)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(translate<bounded_responses, degeneralized>)
+  ->Name("bounded_responses/degeneralized")->Arg(5)
+  ->Unit(benchmark::kMillisecond);
+
+// The largest n under a second, per family and translator.
+VESK_LIMIT(responses, nondeterministic, 16);
+VESK_LIMIT(responses, determinizing, 16);
+VESK_LIMIT(responses, degeneralized, 16);
+VESK_LIMIT(until_chain, nondeterministic, 64);
+VESK_LIMIT(until_chain, determinizing, 64);
+VESK_LIMIT(bounded_responses, nondeterministic, 16);
+VESK_LIMIT(bounded_responses, determinizing, 16);
+VESK_LIMIT(bounded_responses, degeneralized, 16);
+VESK_LIMIT(timed_untils, nondeterministic, 24);
+VESK_LIMIT(timed_untils, determinizing, 24);
+VESK_LIMIT(infinitely_often, nondeterministic, 24);
+VESK_LIMIT(infinitely_often, determinizing, 24);
+VESK_LIMIT(infinitely_often, degeneralized, 24);
+VESK_LIMIT(nested_eventually, synthesis, 64);
+VESK_LIMIT(nested_infinitely_often, nondeterministic, 32);

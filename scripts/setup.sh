@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing vesk needs.
 # Idempotent: it asks apt only when something is missing.
+#   setup.sh          what the build, the program and the test suite need
+#   setup.sh --fuzz   that, and the compiler and libFuzzer of the fuzz
+#                     configuration (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -9,7 +12,11 @@ packages=(
   bison flex
   libgtest-dev libbenchmark-dev
   graphviz
+  spin
 )
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

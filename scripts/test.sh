@@ -4,6 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh build-asan address
+# The corpus of recorded outputs (tests/driver/corpus_test.cc) takes hours
+# with the sanitizer build's program: the optimised program runs it
+# instead, and the sanitizer build checks a sample with its own program.
+[ -f build/build.ninja ] ||
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=
+cmake --build build -j "$(nproc)" --target vesk_program
+export VESK_CORPUS_PROGRAM=${VESK_CORPUS_PROGRAM:-$PWD/build/bin/vesk}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
@@ -14,14 +21,17 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # label (their directory) matches tsan_labels; the executables that are
 # not built there carry no label, so ctest leaves them out, and a label
 # that matches nothing fails the stage instead of passing it empty.
-# The lock-free layer, and four threads checking one fast product with
-# swarm orders.
-tsan_targets=(test_fasttgbaalgos_ec_concur test_fasttgbaalgos_ec_opt_threads)
-tsan_labels='^fasttgbaalgos/ec/(concur|opt/threads)$'
+# The lock-free layer, four threads checking one fast product with swarm
+# orders, and the parallel check's workers and policies (on fewer random
+# automata than in the sanitizer build).
+tsan_targets=(test_fasttgbaalgos_ec_concur test_fasttgbaalgos_ec_opt_threads
+              test_fasttgbaalgos_ec_concurec)
+tsan_labels='^fasttgbaalgos/ec/(concur(ec)?|opt/threads)$'
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   [ -f build-tsan/build.ninja ] ||
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=thread
   cmake --build build-tsan -j "$(nproc)" --target "${tsan_targets[@]}"
+  VESK_CONCUREC_ROUNDS=${VESK_CONCUREC_ROUNDS:-3} \
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
     ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" \
       --no-tests=error -L "$tsan_labels"

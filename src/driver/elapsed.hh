@@ -7,7 +7,8 @@
 namespace vesk::driver
 {
   // Prints the processor time used since its construction when it is
-  // destroyed: seconds with two decimals, " s" and an empty line.
+  // destroyed: seconds with two decimals, " s" and an empty line.  A run
+  // that stops on an error dismisses it and prints nothing.
   class elapsed_printer
   {
   public:
@@ -20,12 +21,17 @@ namespace vesk::driver
 
     ~elapsed_printer()
     {
+      if (dismissed_)
+        return;
       double s = double(std::clock() - start_) / CLOCKS_PER_SEC;
       os_ << std::fixed << std::setprecision(2) << s << " s\n" << std::endl;
     }
 
+    void dismiss() { dismissed_ = true; }
+
   private:
     std::ostream& os_;
     std::clock_t start_;
+    bool dismissed_ = false;
   };
 }

@@ -1,12 +1,11 @@
 #include "driver/input.hh"
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
 namespace vesk::driver
 {
-  std::string
+  std::optional<std::string>
   read_input(const std::string& name)
   {
     std::string text;
@@ -19,12 +18,12 @@ namespace vesk::driver
     if (!in)
       {
         std::cerr << "Cannot open " << name << std::endl;
-        std::exit(2);
+        return std::nullopt;
       }
     if (!std::getline(in, text, '\0'))
       {
         std::cerr << "Cannot read " << name << std::endl;
-        std::exit(2);
+        return std::nullopt;
       }
     return text;
   }

@@ -3,17 +3,15 @@
 #include "ltlast/atomic_prop.hh"
 #include "parser/default_environment.hh"
 
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 namespace vesk::driver
 {
   void
-  usage_and_exit(const char* program)
+  print_usage(const char* program)
   {
     std::cerr << program << " [-under/-over] [-U] formula.txt" << std::endl;
-    std::exit(2);
   }
 
   void
@@ -55,11 +53,14 @@ namespace vesk::driver
     }
   }
 
-  options
+  std::optional<options>
   parse_options(int argc, char** argv)
   {
     if (argc < 2)
-      usage_and_exit(argv[0]);
+      {
+        print_usage(argv[0]);
+        return std::nullopt;
+      }
     options o;
     int n = 1;
     for (;;)
@@ -89,7 +90,11 @@ namespace vesk::driver
         else
           break;
         if (++n == argc)
-          usage_and_exit(argv[0]);
+          {
+            release_proposition_set(o.unobservable);
+            print_usage(argv[0]);
+            return std::nullopt;
+          }
       }
     o.input = argv[n];
     return o;

@@ -2,6 +2,7 @@
 
 #include "ltlvisit/apcollect.hh"
 
+#include <optional>
 #include <string>
 
 namespace vesk::driver
@@ -22,11 +23,12 @@ namespace vesk::driver
   // Reads the options from argv[1] on; the first argument that is no
   // option is the input, and what follows it is ignored.  With no
   // argument, or when an option is the last argument, prints the usage
-  // text on standard error and ends the process with status 2.
-  options parse_options(int argc, char** argv);
+  // text on standard error and returns nothing: the program then ends with
+  // status 2.
+  std::optional<options> parse_options(int argc, char** argv);
 
   // Gives back the propositions of a "-U" set and deletes it.
   void release_proposition_set(ltl::proposition_set* s);
 
-  [[noreturn]] void usage_and_exit(const char* program);
+  void print_usage(const char* program);
 }

@@ -14,7 +14,7 @@
 #include "tgbaalgos/tgba2completed_ba.hh"
 #include "tgbaalgos/tgba2uppaal.hh"
 
-#include <cstdlib>
+#include <cassert>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -31,23 +31,48 @@ namespace vesk::driver
 
     // The process names its channels after the events: a name its consumer
     // cannot read is refused rather than written.
-    void
+    bool
     check_channel_name(const ltl::atomic_prop* p)
     {
       std::string name = ltl::formula_text(p);
       if (usable_channel_name(name))
-        return;
+        return true;
       std::cerr << "Cannot use the event " << name
                 << " as a channel name in the UPPAAL-TIGA process"
                 << std::endl;
-      std::exit(2);
+      return false;
+    }
+
+    bool
+    check_channel_names(const ltl::proposition_set& props,
+                        const ltl::proposition_set& unobservable)
+    {
+      for (const ltl::atomic_prop* p : props)
+        if (!check_channel_name(p))
+          return false;
+      for (const ltl::atomic_prop* p : unobservable)
+        if (!check_channel_name(p))
+          return false;
+      return true;
     }
   }
 
-  bool
+  void
+  discard_translation()
+  {
+    delete run_proxy;
+    run_proxy = nullptr;
+    delete run_automaton;
+    run_automaton = nullptr;
+    delete run_dict;
+    run_dict = nullptr;
+  }
+
+  run_outcome
   translate_and_write(const ltl::formula* f, const options& o,
                       const std::string& dot_directory)
   {
+    assert(!run_dict && "the previous translation is not discarded");
     ltl::formula* plain = ltl::remove_logic_abbreviations(f);
     ltl::formula* g = ltl::to_negative_normal_form(plain, false);
     plain->release();
@@ -65,12 +90,10 @@ namespace vesk::driver
       controllable_events[ltl::formula_text(p)] = true;
 
     bool tiga = o.synthesis && o.unobservable;
-    if (tiga)
+    if (tiga && !check_channel_names(props, *o.unobservable))
       {
-        for (const ltl::atomic_prop* p : props)
-          check_channel_name(p);
-        for (const ltl::atomic_prop* p : *o.unobservable)
-          check_channel_name(p);
+        h->release();
+        return run_outcome::refused;
       }
 
     run_dict = new bdd_dict;
@@ -112,6 +135,6 @@ namespace vesk::driver
         std::cout << "\ndot_output.gv:" << std::endl << dot.str();
       }
     h->release();
-    return written;
+    return written ? run_outcome::written : run_outcome::not_written;
   }
 }

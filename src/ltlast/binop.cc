@@ -37,7 +37,10 @@ namespace vesk::ltl
   formula*
   binop::intern(operation_kind op, formula* first, formula* second)
   {
-    if ((op == Xor || op == Equiv) && std::less<const formula*>()(second, first))
+    // Xor and Equiv are symmetric: the older operand goes left, so that
+    // both orders give one node and the printed operand order follows the
+    // creation order of the operands, never their addresses.
+    if ((op == Xor || op == Equiv) && formula_ptr_order()(second, first))
       std::swap(first, second);
     table& instances = instances_table();
     key k(op, first, second);

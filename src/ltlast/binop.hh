@@ -13,7 +13,7 @@ namespace vesk::ltl
     enum operation_kind { Xor, Implies, Equiv, U, R, W, M };
 
     // Takes over both operand references.  Xor and Equiv are symmetric:
-    // their operands are stored lower address first.
+    // their operands are stored older node (lower serial number) first.
     static formula* intern(operation_kind op, formula* first, formula* second);
 
     void dispatch(visitor& v) override;

@@ -2,6 +2,7 @@
 
 #include "ltlast/constant.hh"
 #include "ltlast/live_dump.hh"
+#include "ltlast/node_cast.hh"
 #include "ltlast/visitor.hh"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ namespace vesk::ltl
     kept.reserve(v->size());
     for (formula* f : *v)
       {
-        const multop* m = dynamic_cast<const multop*>(f);
+        const multop* m = node_cast<multop>(f);
         if (m && m->op_ == op)
           {
             for (formula* g : *m->children_)

@@ -1,6 +1,7 @@
 #include "ltlvisit/basicreduce.hh"
 
 #include "ltlast/allnodes.hh"
+#include "ltlast/node_cast.hh"
 
 #include <vector>
 
@@ -13,14 +14,14 @@ namespace vesk::ltl
     unop*
     as_unop(formula* f, unop::operation_kind op)
     {
-      auto* u = dynamic_cast<unop*>(f);
+      auto* u = node_cast<unop>(f);
       return u && u->operation() == op ? u : nullptr;
     }
 
     binop*
     as_binop(formula* f, binop::operation_kind op1, binop::operation_kind op2)
     {
-      auto* b = dynamic_cast<binop*>(f);
+      auto* b = node_cast<binop>(f);
       return b && (b->operation() == op1 || b->operation() == op2) ? b
                                                                   : nullptr;
     }
@@ -82,7 +83,7 @@ namespace vesk::ltl
           // Set when e goes to the result list with its own reference.
           bool keep = false;
 
-          if (unop* u = dynamic_cast<unop*>(e))
+          if (unop* u = node_cast<unop>(e))
             {
               formula* a = u->operand();
               if (u->operation() == unop::X)
@@ -318,20 +319,20 @@ namespace vesk::ltl
   bool
   is_GF(const formula* f)
   {
-    const auto* u = dynamic_cast<const unop*>(f);
+    const auto* u = node_cast<unop>(f);
     if (!u || u->operation() != unop::G)
       return false;
-    const auto* v = dynamic_cast<const unop*>(u->operand());
+    const auto* v = node_cast<unop>(u->operand());
     return v && v->operation() == unop::F;
   }
 
   bool
   is_FG(const formula* f)
   {
-    const auto* u = dynamic_cast<const unop*>(f);
+    const auto* u = node_cast<unop>(f);
     if (!u || u->operation() != unop::F)
       return false;
-    const auto* v = dynamic_cast<const unop*>(u->operand());
+    const auto* v = node_cast<unop>(u->operand());
     return v && v->operation() == unop::G;
   }
 
@@ -408,7 +409,7 @@ namespace vesk::ltl
               return;
             }
           // X (b | G F c)  ==  X b | G F c, and the same under And.
-          if (auto* m = dynamic_cast<multop*>(a))
+          if (auto* m = node_cast<multop>(a))
             {
               multop::operation_kind c = m->operation();
               list gf, others;
@@ -478,7 +479,7 @@ namespace vesk::ltl
               return;
             }
           // G (b | G F c)  ==  G b | G F c
-          if (auto* m = dynamic_cast<multop*>(a);
+          if (auto* m = node_cast<multop>(a);
               m && m->operation() == multop::Or)
             {
               list gf, others;
@@ -574,7 +575,7 @@ namespace vesk::ltl
             result_ = b;
             return;
           }
-        if (auto* m = dynamic_cast<multop*>(b);
+        if (auto* m = node_cast<multop>(b);
             m && m->operation() == multop::Or)
           {
             unsigned n = m->operand_count();
@@ -602,7 +603,7 @@ namespace vesk::ltl
             result_ = b;
             return;
           }
-        if (auto* m = dynamic_cast<multop*>(b);
+        if (auto* m = node_cast<multop>(b);
             m && m->operation() == multop::And)
           {
             unsigned n = m->operand_count();

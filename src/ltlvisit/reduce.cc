@@ -2,11 +2,15 @@
 
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/basicreduce.hh"
+#include "ltlvisit/contain.hh"
+#include "ltlvisit/fingerprint.hh"
 #include "ltlvisit/lunabbrev.hh"
 #include "ltlvisit/nenoform.hh"
 #include "ltlvisit/simpfg.hh"
 #include "ltlvisit/syntimpl.hh"
 
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace vesk::ltl
@@ -31,15 +35,6 @@ namespace vesk::ltl
       auto* b = dynamic_cast<binop*>(f);
       return b && (b->operation() == op1 || b->operation() == op2) ? b
                                                                   : nullptr;
-    }
-
-    // The language-containment rewriting needs automata and an emptiness
-    // check that this library does not provide yet.
-    formula*
-    reduce_with_containment(const formula*, bool)
-    {
-      assert(!"the containment options (8 and 16) are not supported");
-      return nullptr;
     }
 
     // Binop rules proved by syntactic implication; takes over a and b.
@@ -493,9 +488,16 @@ namespace vesk::ltl
       cur = next;
     };
 
+    // Every pass keeps the meaning, so a pass that gives back a formula met
+    // earlier in this loop has entered a cycle that would never settle:
+    // that formula is returned.  Earlier formulas are not kept alive (their
+    // nodes are freed and may be built again with other serial numbers), so
+    // they are recognised by their structure.  Nearly every formula settles
+    // within a few passes; only longer loops pay for the digests.
+    constexpr unsigned passes_before_watching = 3;
+    std::unordered_set<std::uint64_t> seen;
     formula* prev = f->share();
-    unsigned n = 1;
-    for (;;)
+    for (unsigned pass = 1;; ++pass)
       {
         formula* cur = remove_logic_abbreviations(prev);
         step(cur, simplify_into_f_g(cur));
@@ -509,16 +511,18 @@ namespace vesk::ltl
             step(cur, v.result());
           }
         if (options & (opt_containment | opt_containment_stronger))
-          step(cur, reduce_with_containment(
+          step(cur, reduce_by_containment(
                         cur, options & opt_containment_stronger));
-        if (cur == prev)
+        bool settled = cur == prev;
+        if (!settled && pass >= passes_before_watching)
           {
-            prev->release();
-            return cur;
+            if (seen.empty())
+              seen.insert(structural_fingerprint(prev));
+            settled = !seen.insert(structural_fingerprint(cur)).second;
           }
-        ++n;
-        assert(n < 100);
         prev->release();
+        if (settled)
+          return cur;
         prev = cur;
       }
   }

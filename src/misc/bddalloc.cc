@@ -81,7 +81,16 @@ namespace vesk
   }
 }
 
+// GCC says __SANITIZE_ADDRESS__, clang before 17 only __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VESK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(VESK_ADDRESS_SANITIZER)
 // The package drops its scratch buffer of bdd_support without freeing it
 // when the variable count has grown since the previous call.  That is the
 // package's own leak, a few bytes per growth: keep the leak checker of the

@@ -115,7 +115,11 @@ namespace
         return bddfalse;
       }
     // Every variable of l op r is a variable of l or of r.
-    bdd outside = support_outside(support_of(l) & support_of(r), vars);
+    // In named steps, the right support first as it has always been made:
+    // the order in which nodes are made numbers them.
+    bdd right_support = support_of(r);
+    bdd left_support = support_of(l);
+    bdd outside = support_outside(left_support & right_support, vars);
     switch (q)
       {
       case EXIST:

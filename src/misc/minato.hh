@@ -24,6 +24,10 @@ namespace vesk
     // The next cube, or false once the enumeration is over.
     bdd next_cube();
 
+    // Drops every remembered sub-problem (they are also dropped at each
+    // garbage collection of the BDD package).
+    static void forget_subproblems();
+
   private:
     struct step
     {
@@ -38,9 +42,15 @@ namespace vesk
       bdd upper1;
       bdd cover0;
       bdd cover1;
+      // The sub-problem's key (node numbers of lower, upper and vars on
+      // entry) and the memo generation it was taken in.
+      int key_vars = 0;
+      unsigned generation = 0;
     };
 
     void start(bdd f, bool own_vars, const bdd& vars);
+    step& new_step();
+    void seal(step& s);
 
     std::deque<step> pending_;
     std::stack<bdd, std::deque<bdd>> cube_stack_;

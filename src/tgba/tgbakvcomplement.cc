@@ -268,14 +268,19 @@ namespace vesk
       {
         const bdd& letter = letters_[pos_];
         highest_ranks_.clear();
-        for (const auto& [q, r] : origin_->ranks())
-          for_each_successor(q, letter, [this, &r](shared_state d) {
-            auto [i, fresh] = highest_ranks_.emplace(std::move(d), r);
-            // A rank never rises along a transition: the highest allowed
-            // rank of d is the smallest of its predecessors'.
-            if (!fresh && compare_ranks(r, i->second) < 0)
-              i->second = r;
-          });
+        for (const auto& entry : origin_->ranks())
+          {
+            // A named reference, not a structured binding: clang 14 (the
+            // fuzz configuration's compiler) cannot capture bindings.
+            const auto& r = entry.second;
+            for_each_successor(entry.first, letter, [this, &r](shared_state d) {
+              auto [i, fresh] = highest_ranks_.emplace(std::move(d), r);
+              // A rank never rises along a transition: the highest allowed
+              // rank of d is the smallest of its predecessors'.
+              if (!fresh && compare_ranks(r, i->second) < 0)
+                i->second = r;
+            });
+          }
         odd_successors_.clear();
         for (const shared_state& q : origin_->odd_less())
           for_each_successor(q, letter, [this](shared_state d) {

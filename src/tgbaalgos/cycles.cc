@@ -131,13 +131,19 @@ namespace vesk
     release_keys(tags_);
   }
 
-  bool
-  enumerate_cycles::on_cycle(const state* start)
+  std::deque<enumerate_cycles::stack_entry>::iterator
+  enumerate_cycles::entry_of(const state* start)
   {
     auto i = dfs_.begin();
     while (i->position->first != start)
       ++i;
-    for (; i != dfs_.end(); ++i)
+    return i;
+  }
+
+  bool
+  enumerate_cycles::on_cycle(const state* start)
+  {
+    for (auto i = entry_of(start); i != dfs_.end(); ++i)
       std::cout << automaton_->state_to_string(i->position->first) << ' ';
     std::cout << '\n';
     return true;

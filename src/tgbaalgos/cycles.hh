@@ -72,6 +72,8 @@ namespace vesk
     // x's successor y stays skipped until y is unblocked, which unblocks x.
     void block_on(tagged_state x, tagged_state y);
     void unblock_state(tagged_state position);
+    // The stack entry of the cycle that on_cycle was given start for.
+    std::deque<stack_entry>::iterator entry_of(const state* start);
 
     tag_map tags_;
     const tgba* automaton_;

@@ -6,8 +6,15 @@
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/emptiness_stats.hh"
+#include "tgbaalgos/gtec/gtec.hh"
+#include "tgbaalgos/gv04.hh"
+#include "tgbaalgos/magic.hh"
+#include "tgbaalgos/se05.hh"
+#include "tgbaalgos/tau03.hh"
+#include "tgbaalgos/tau03opt.hh"
 
 #include <cassert>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -249,5 +256,78 @@ namespace vesk
     assert(seen_acc == a->all_acceptance_conditions());
     res->fuse_parallel_transitions();
     return res.release();
+  }
+
+  // ---------------------------------------------------------------------
+  // Registry
+
+  namespace
+  {
+    emptiness_check*
+    make_couvreur99_check(const tgba* a, option_values o)
+    {
+      return new_couvreur99_check(a, std::move(o));
+    }
+
+    constexpr unsigned no_bound = 4294967295U;
+
+    bool
+    is_blank(char c)
+    {
+      return c == ' ' || c == '\t' || c == '\n';
+    }
+  }
+
+  const emptiness_check_registry_entry emptiness_check_registry[6] = {
+    {"Cou99", make_couvreur99_check, 0, no_bound},
+    {"CVWY90", new_magic_search, 0, 1},
+    {"GV04", new_gv04_check, 0, 1},
+    {"SE05", new_se05_search, 0, 1},
+    {"Tau03", new_tau03_search, 1, no_bound},
+    {"Tau03_opt", new_tau03_opt_search, 0, no_bound},
+  };
+
+  emptiness_check_builder*
+  emptiness_check_builder::parse(const char* text, const char** error)
+  {
+    const char* start = text;
+    while (is_blank(*start))
+      ++start;
+    option_values o;
+    const char* name_end = start + std::strlen(start);
+    if (const char* open = std::strchr(start, '('))
+      {
+        const char* close = std::strchr(open + 1, ')');
+        if (!close)
+          {
+            *error = open + 1;
+            return nullptr;
+          }
+        std::string list(open + 1, close);
+        if (const char* fault = o.parse_text(list.c_str()))
+          {
+            *error = open + 1 + (fault - list.c_str());
+            return nullptr;
+          }
+        name_end = open;
+      }
+    while (name_end > start && is_blank(name_end[-1]))
+      --name_end;
+    // An empty name keeps one character, which no row name matches.
+    std::string name(start, name_end == start ? start + 1 : name_end);
+    for (const emptiness_check_registry_entry& e: emptiness_check_registry)
+      if (name == e.name)
+        {
+          *error = nullptr;
+          return new emptiness_check_builder(std::move(o), &e);
+        }
+    *error = start;
+    return nullptr;
+  }
+
+  emptiness_check*
+  emptiness_check_builder::make_check(const tgba* a) const
+  {
+    return entry_->make(a, options_);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <list>
+#include <utility>
 
 namespace vesk
 {
@@ -77,6 +78,53 @@ namespace vesk
 
     const tgba* automaton_;
     option_values options_;
+  };
+
+  // A row of the table through which a check is chosen by name: its
+  // maker and the numbers of acceptance conditions it accepts (4294967295
+  // for no bound).  The builder does not test the bounds: callers do.
+  struct emptiness_check_registry_entry
+  {
+    const char* name;
+    emptiness_check* (*make)(const tgba* a, option_values o);
+    unsigned min_acceptance_sets;
+    unsigned max_acceptance_sets;
+  };
+
+  // "Cou99", "CVWY90", "GV04", "SE05", "Tau03" and "Tau03_opt", in the
+  // order names are looked up.
+  extern const emptiness_check_registry_entry emptiness_check_registry[6];
+
+  // Makes the check of one registry row with the options given with its
+  // name.
+  class emptiness_check_builder
+  {
+  public:
+    emptiness_check_builder(option_values o,
+                            const emptiness_check_registry_entry* entry)
+      : options_(std::move(o)), entry_(entry)
+    {
+    }
+
+    // Reads a row name, optionally followed by options in parentheses, as
+    // in "SE05(bsh=4M)".  Returns a new builder owned by the caller and
+    // sets *error to null, or returns null and points *error at the fault:
+    // just after a '(' that is never closed, at the option item that does
+    // not parse, or at the start of a name that no row has.
+    static emptiness_check_builder* parse(const char* text,
+                                          const char** error);
+
+    // A new check on a, owned by the caller, with a copy of the options.
+    emptiness_check* make_check(const tgba* a) const;
+
+    unsigned min_acceptance_sets() const { return entry_->min_acceptance_sets; }
+    unsigned max_acceptance_sets() const { return entry_->max_acceptance_sets; }
+    const char* name() const { return entry_->name; }
+    const option_values& options() const { return options_; }
+
+  private:
+    option_values options_;
+    const emptiness_check_registry_entry* entry_;
   };
 
   // An accepting lasso: a prefix from the initial state, then a cycle

@@ -12,66 +12,64 @@ namespace vesk
 
   namespace
   {
-    // Walks a formula and stops the program at the first node that the
-    // untimed tableau has no rule for.
+    // Walks a formula until the first node that the untimed tableau has no
+    // rule for.
     class untimed_only final : public const_visitor
     {
     public:
+      bool supported() const { return supported_; }
+
       void handle(const atomic_prop*) override {}
       void handle(const constant*) override {}
 
       void
       handle(const binop* node) override
       {
-        node->left_operand()->dispatch(*this);
-        node->right_operand()->dispatch(*this);
+        walk(node->left_operand());
+        walk(node->right_operand());
       }
 
       void
       handle(const unop* node) override
       {
         if (node->operation() == unop::Finish)
-          assert(!"unsupported operator");
-        node->operand()->dispatch(*this);
+          supported_ = false;
+        walk(node->operand());
       }
 
       void
       handle(const multop* node) override
       {
         for (unsigned i = 0; i < node->operand_count(); ++i)
-          node->operand(i)->dispatch(*this);
+          walk(node->operand(i));
       }
 
+      void handle(const atomic_clock_constraint*) override { refuse(); }
+      void handle(const clock_reset*) override { refuse(); }
+      void handle(const timed_next*) override { refuse(); }
+      void handle(const tbinop*) override { refuse(); }
+      void handle(const automatop*) override { refuse(); }
+
+    private:
       void
-      handle(const atomic_clock_constraint*) override
+      walk(const formula* f)
       {
-        assert(!"unsupported operator");
+        if (supported_)
+          f->dispatch(*this);
       }
 
-      void
-      handle(const clock_reset*) override
-      {
-        assert(!"unsupported operator");
-      }
+      void refuse() { supported_ = false; }
 
-      void
-      handle(const timed_next*) override
-      {
-        assert(!"unsupported operator");
-      }
-
-      void
-      handle(const tbinop*) override
-      {
-        assert(!"unsupported operator");
-      }
-
-      void
-      handle(const automatop*) override
-      {
-        assert(!"unsupported operator");
-      }
+      bool supported_ = true;
     };
+  }
+
+  bool
+  ltl2tgba_fm_translates(const formula* f)
+  {
+    untimed_only check;
+    f->dispatch(check);
+    return check.supported();
   }
 
   tgba_explicit_formula*
@@ -80,8 +78,7 @@ namespace vesk
               bool fair_loop_approx, const proposition_set* unobservable_props,
               int reduce_options)
   {
-    untimed_only check;
-    f->dispatch(check);
+    assert(ltl2tgba_fm_translates(f) && "unsupported operator");
     timed_expansion run(f, dict, fair_loop_approx, unobservable_props,
                         reduce_options, nullptr, false);
     run.expand_states(enumerate_letters, merge_equivalent_states,

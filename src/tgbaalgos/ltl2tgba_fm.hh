@@ -22,4 +22,8 @@ namespace vesk
     bool fair_loop_approx = false,
     const ltl::proposition_set* unobservable_props = nullptr,
     int reduce_options = 1);
+
+  // Whether ltl2tgba_fm has a rule for every node of f: false as soon as f
+  // holds a timed node, Finish or an automaton operator.
+  bool ltl2tgba_fm_translates(const ltl::formula* f);
 }

@@ -67,6 +67,9 @@ namespace vesk
 
   timed_expansion::~timed_expansion()
   {
+    // The covers' remembered sub-problems hold nodes of this translation:
+    // they go with it, so that no memory outlives the translation.
+    irredundant_cover::forget_subproblems();
     for (const formula* f: pending_)
       f->release();
     // The state translator holds the registry: it goes first.
@@ -136,8 +139,11 @@ namespace vesk
       {
         // On an unobservable event the state may stay where it is, with
         // every promise pending.
-        bdd stay = bdd_ithvar(vars_->next_var_of(now));
+        // The observed part is built before the state's Next variable is
+        // claimed: a new variable takes BDD nodes, whose numbers order the
+        // label and key maps.
         bdd observed = res & obs_;
+        bdd stay = bdd_ithvar(vars_->next_var_of(now));
         bdd loop = (unobs_ & stay) & states_->all_promises;
         res = observed | loop;
       }

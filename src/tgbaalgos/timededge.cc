@@ -3,6 +3,7 @@
 #include "ltlast/atomic_clock_constraint.hh"
 #include "ltlast/clock_reset.hh"
 #include "misc/bddop.hh"
+#include "misc/minato.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
 #include "tgba/succiter.hh"
@@ -117,6 +118,40 @@ namespace vesk
       }
   }
 
+  bool
+  timed_edge_rule::is_reset_cube(bdd r) const
+  {
+    for (; r != bddtrue; r = bdd_high(r))
+      if (r == bddfalse || bdd_low(r) != bddfalse
+          || (dict_->cc_var_set & bdd_nithvar(bdd_var(r))) == bddfalse)
+        return false;
+    return true;
+  }
+
+  bool
+  timed_edge_rule::expand_part(int source, int target,
+                               const std::string& event, const bdd& part,
+                               std::vector<timed_edge>& out) const
+  {
+    bdd guard = bdd_exist_outside(part, dict_->cc_var_set);
+    if (guard == bddfalse)
+      return true;
+    bool ctrl = controllable(event);
+    bdd gv = guard_variables(guard);
+    std::vector<timed_edge> edges;
+    bool one_reset_set = true;
+    for_each_minterm(guard, gv, [&](const bdd& k) {
+      bdd resets = bdd_exist(part & k, gv);
+      one_reset_set = one_reset_set && is_reset_cube(resets);
+      if (one_reset_set)
+        edges.push_back({source, target, event, clock_guard_text(k, dict_),
+                         clock_reset_text(resets, dict_), ctrl});
+    });
+    if (one_reset_set)
+      out.insert(out.end(), edges.begin(), edges.end());
+    return one_reset_set;
+  }
+
   void
   timed_edge_rule::expand_transition(int source, int target, const bdd& cond,
                                      std::vector<timed_edge>& out) const
@@ -125,16 +160,19 @@ namespace vesk
     for (const auto& [x, text] : events_)
       {
         bdd part = bdd_exist(cond & x, events);
-        bdd guard = bdd_exist_outside(part, dict_->cc_var_set);
-        if (guard == bddfalse)
+        if (expand_part(source, target, text, part, out))
           continue;
-        bool ctrl = controllable(text);
-        bdd gv = guard_variables(guard);
-        for_each_minterm(guard, gv, [&](const bdd& k) {
-          bdd resets = bdd_exist(part & k, gv);
-          out.push_back({source, target, text, clock_guard_text(k, dict_),
-                         clock_reset_text(resets, dict_), ctrl});
-        });
+        // The degeneralization proxy joins the transitions that lead to one
+        // destination; when they reset different clocks, the join is taken
+        // apart into the cubes of its cover, each with its own guard and
+        // resets.  The translators' conditions only ever require resets,
+        // never forbid them, so no cube carries a negated reset.
+        irredundant_cover cover(part);
+        for (bdd c = cover.next_cube(); c != bddfalse; c = cover.next_cube())
+          {
+            bool expanded = expand_part(source, target, text, c, out);
+            assert(expanded && "a cube resets one set of clocks");
+          }
       }
   }
 
@@ -150,8 +188,12 @@ namespace vesk
     for (si->to_first(); !si->done(); si->to_next())
       covered |= bdd_exist_outside(si->transition_condition(), letters);
     bool needed = false;
-    for (const auto& [x, text] : events_)
+    // No structured binding: the lambda below captures the text, which
+    // clang before 16 cannot do with a binding.
+    for (const auto& event : events_)
       {
+        const bdd& x = event.first;
+        const std::string& text = event.second;
         bdd missing = !bdd_exist(covered & x, events);
         if (missing == bddfalse)
           continue;

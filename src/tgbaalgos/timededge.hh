@@ -70,6 +70,19 @@ namespace vesk
     // The cube of the clock-constraint variables that g depends on.
     bdd guard_variables(const bdd& g) const;
 
+    // The edges on one event under part, the transition condition with
+    // every event quantified away: one per minterm of its guard, with the
+    // resets that remain.  Appends them and returns true, or returns false
+    // and appends nothing when a minterm leaves more than one set of
+    // resets (a condition joined from transitions that reset different
+    // clocks).
+    bool expand_part(int source, int target, const std::string& event,
+                     const bdd& part, std::vector<timed_edge>& out) const;
+
+    // True for true and for a conjunction of positive literals of
+    // variables that are no clock constraints.
+    bool is_reset_cube(bdd r) const;
+
     // The minterms of g over gv, in the package's satisfying-assignment
     // order: negative values first wherever the rest stays satisfiable,
     // positive values for the variables the rest leaves free.

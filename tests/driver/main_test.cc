@@ -3,6 +3,7 @@
 // and every file it wrote with golden files under tests/data/driver.
 
 #include "driver/program.hh"
+#include "support/formulas.hh"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,10 @@ namespace vesk
         program_case{"tiga_last_U_wins", {"-Ua", "-tiga", "-U;b, grant",
                      "f.txt"}, {{"f.txt", response}}, "", 0,
                      {"completed_BA.gv", "mtlsynthesis.q"}},
+        // Degeneralization joins transitions that reset different clocks.
+        program_case{"tiga_joined_resets", {"-deter", "-tiga", "-Uenv",
+                     "f.txt"}, {{"f.txt", "<+>[<=4] a R[>0] [+][>9] b\n"}},
+                     "", 0, {"completed_BA.gv", "mtlsynthesis.q"}},
         program_case{"carriage_return_ends_formula", {"f.txt"},
                      {{"f.txt", "a U b\r\nc\n"}}, "", 0, {"dot_output.gv"}},
         program_case{"nul_ends_input", {"f.txt"},
@@ -155,6 +160,33 @@ namespace vesk
                      {"dot_output.gv"}},
         program_case{"diagnostics_after_all_outputs", {"f.txt"},
                      {{"f.txt", "a U b )\n"}}, "", 1, {"dot_output.gv"}}),
+      [](const auto& info) { return std::string(info.param.name); });
+
+    // The successors of these formulas take the rewriting a hundred
+    // passes and more to settle; every mode must still translate them.
+    using test::repeated;
+    const std::string hundred_always = repeated("G ", 100) + "a\n";
+    const std::string hundred_next_always = repeated("X G ", 100) + "a\n";
+
+    INSTANTIATE_TEST_SUITE_P(
+      long_rewritings, program_test,
+      ::testing::Values(
+        program_case{"hundred_G", {"f.txt"}, {{"f.txt", hundred_always}},
+                     "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_degeneralized", {"-DS", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_deter", {"-deter", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_under", {"-under", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_over", {"-over", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0, {"dot_output.gv"}},
+        program_case{"hundred_G_tiga", {"-tiga", "-Uenv", "f.txt"},
+                     {{"f.txt", hundred_always}}, "", 0,
+                     {"completed_BA.gv", "mtlsynthesis.q"}},
+        program_case{"hundred_XG", {"f.txt"},
+                     {{"f.txt", hundred_next_always}}, "", 0,
+                     {"dot_output.gv"}}),
       [](const auto& info) { return std::string(info.param.name); });
 
     // Faults the program reports instead of claiming success.

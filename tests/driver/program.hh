@@ -30,11 +30,13 @@ namespace vesk::test
     std::map<std::string, std::string> files;
   };
 
-  // Runs the built program in dir with args, feeding it stdin_text.
+  // Runs the built program (or another one) in dir with args, feeding it
+  // stdin_text.
   inline program_run
   run_program(const std::filesystem::path& dir,
               const std::vector<std::string>& args,
-              const std::string& stdin_text = "")
+              const std::string& stdin_text = "",
+              const std::string& program = VESK_PROGRAM)
   {
     namespace fs = std::filesystem;
     fs::path io = fs::temp_directory_path()
@@ -44,7 +46,7 @@ namespace vesk::test
       std::ofstream in(io / "stdin", std::ios::binary);
       in << stdin_text;
     }
-    std::vector<std::string> argv_text{VESK_PROGRAM};
+    std::vector<std::string> argv_text{program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text)

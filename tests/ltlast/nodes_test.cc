@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace vesk::ltl;
 using vesk::test::prop;
@@ -65,6 +67,42 @@ TEST(formula_nodes, symmetric_binops_ignore_operand_order)
   EXPECT_EQ(binop::live_count(), 0u);
   a->release();
   b->release();
+}
+
+// The operand order of a symmetric binop follows the creation order of its
+// operands, not their addresses: with the plain allocator a node made in a
+// freed slot often lies below an older node (the sanitizer's quarantine
+// delays such reuse), and the order must not move with it.
+TEST(formula_nodes, symmetric_binops_put_the_older_operand_left)
+{
+  std::vector<formula*> olders;
+  std::vector<formula*> newers;
+  for (int i = 0; i < 8; ++i)
+    {
+      formula* dropped = prop("dropped" + std::to_string(i));
+      olders.push_back(prop("old" + std::to_string(i)));
+      dropped->release();
+      newers.push_back(prop("new" + std::to_string(i)));
+    }
+  for (std::size_t i = 0; i < olders.size(); ++i)
+    {
+      formula* older = olders[i];
+      formula* newer = newers[i];
+      for (binop::operation_kind op : {binop::Xor, binop::Equiv})
+        {
+          formula* f = binop::intern(op, newer->share(), older->share());
+          const binop* b = dynamic_cast<const binop*>(f);
+          ASSERT_NE(b, nullptr);
+          EXPECT_EQ(b->left_operand(), older) << i;
+          EXPECT_EQ(b->right_operand(), newer) << i;
+          f->release();
+        }
+    }
+  for (formula* f : olders)
+    f->release();
+  for (formula* f : newers)
+    f->release();
+  EXPECT_EQ(binop::live_count(), 0u);
 }
 
 TEST(formula_nodes, multop_flattens_same_operation_only)

@@ -76,7 +76,9 @@ namespace vesk::ltl
                          "(q R r) | (p W (q | s))"},
             rewrite_case{"r | (p U q) | X s | F t", "r | (p U q) | Xs | Ft"},
             rewrite_case{"F a | b | F c", "b | F(a | c)"},
-            rewrite_case{"p & true", "p & 1"},
+            // The true constant is made at start-up (the default label of
+            // explicit formula automata), so it precedes every proposition.
+            rewrite_case{"p & true", "1 & p"},
             rewrite_case{"!p U (q R false)", "0"}));
 
     TEST(basic_reductions, merged_operands_follow_their_creation_order)

@@ -119,13 +119,20 @@ namespace vesk::ltl
       owned out(remove_ltl_abbreviations(in.get()));
       auto* m = static_cast<multop*>(out.get());
       ASSERT_EQ(m->operand_count(), 2u);
+      // The true constant of F is made at start-up (the default label of
+      // explicit formula automata): only the false of G shows the order.
+      int checked = 0;
       for (unsigned i = 0; i < 2; ++i)
         {
           auto* b = static_cast<const binop*>(m->operand(i));
+          if (b->left_operand() != constant::false_node())
+            continue;
+          ++checked;
           EXPECT_LT(b->right_operand()->serial(),
                     b->left_operand()->serial())
             << b->debug_text();
         }
+      EXPECT_EQ(checked, 1);
     }
 
     TEST(logic_abbreviations, simplify_into_f_g_undoes_ltl_abbreviations)

@@ -41,7 +41,8 @@ namespace vesk::ltl
             rewrite_case{"!(!p => q)", "!p & !q"},
             rewrite_case{"!(p & (q | r))", "!p | (!q & !r)"},
             rewrite_case{"!true", "0"},
-            rewrite_case{"!(p | false)", "!p & 1"},
+            // true is made at start-up, before every proposition.
+            rewrite_case{"!(p | false)", "1 & !p"},
             rewrite_case{"!G (p => F !q)", "F(p & Gq)"}));
 
     TEST(negative_normal_form, negated_flag_negates_the_argument)

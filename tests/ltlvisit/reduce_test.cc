@@ -9,6 +9,7 @@ namespace vesk::ltl
   namespace
   {
     using namespace test;
+    using vesk::test::repeated;
 
     struct reduce_case
     {
@@ -92,6 +93,109 @@ namespace vesk::ltl
       EXPECT_EQ(node->reference_count(), refs);
     }
 
+    // prefix^1 a joiner prefix^2 a joiner ... prefix^count a.
+    std::string
+    staircase(const std::string& prefix, const std::string& joiner,
+              int count)
+    {
+      std::string r;
+      for (int k = 1; k <= count; ++k)
+        r += (k > 1 ? joiner : "") + repeated(prefix, k) + "a";
+      return r;
+    }
+
+    struct long_run_case
+    {
+      const char* name;
+      std::string input;
+      std::string expected;
+
+      friend std::ostream&
+      operator<<(std::ostream& os, const long_run_case& c)
+      {
+        return os << c.name;
+      }
+    };
+
+    class reduction_driver_long_runs
+      : public ::testing::TestWithParam<long_run_case>
+    {
+    };
+
+    // The basic rules merge one level of these per pass (G x & G y into
+    // G(x & y), and so on), so the fixpoint takes a hundred passes: as many
+    // as the translators meet on the successors of G G ... G a.
+    TEST_P(reduction_driver_long_runs, reach_their_fixpoint)
+    {
+      std::size_t live = live_nodes();
+      {
+        owned in = hold(GetParam().input);
+        owned out(reduce_to_fixpoint(in.get(), opt_basic_rules));
+        EXPECT_EQ(formula_text(out.get()), GetParam().expected);
+      }
+      EXPECT_EQ(live_nodes(), live);
+    }
+
+    // G(a & G(a & ... G(a & Ga)...)) with count G, and the like.
+    std::string
+    nested_merge(const std::string& op, const std::string& joiner,
+                 int count)
+    {
+      std::string r = op + "a";
+      for (int k = 1; k < count; ++k)
+        r = op + "(a" + joiner + r + ")";
+      return r;
+    }
+
+    // X(Ga & X(GGa & ... X(G..Ga & XG..Ga)...)).
+    std::string
+    merged_next_always(int count)
+    {
+      std::string r = "X" + repeated("G", count) + "a";
+      for (int k = count - 1; k >= 1; --k)
+        r = "X(" + repeated("G", k) + "a & " + r + ")";
+      return r;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        table, reduction_driver_long_runs,
+        ::testing::Values(
+            long_run_case{"always", staircase("G ", " & ", 100),
+                          nested_merge("G", " & ", 100)},
+            long_run_case{"eventually", staircase("F ", " | ", 100),
+                          nested_merge("F", " | ", 100)},
+            long_run_case{"next", staircase("X ", " & ", 100),
+                          nested_merge("X", " & ", 100)},
+            long_run_case{"next_always", staircase("X G ", " & ", 100),
+                          merged_next_always(100)}),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    // Long runs of nested operators, under every option word that is
+    // built: no pass bound stops them, and the result keeps the meaning.
+    TEST(reduction_driver, nested_runs_under_every_option)
+    {
+      std::mt19937 gen(11);
+      std::vector<std::string> names{"a"};
+      std::size_t live = live_nodes();
+      for (const std::string& text :
+             {repeated("G ", 100) + "a", repeated("F ", 100) + "a",
+              repeated("X ", 100) + "a", repeated("X G ", 50) + "a",
+              repeated("G X ", 50) + "a", repeated("!G ", 50) + "a"})
+        {
+          owned in = hold(text);
+          for (unsigned options = 0; options < 8; ++options)
+            {
+              owned out(reduce_to_fixpoint(in.get(), options));
+              EXPECT_TRUE(equivalent_on_random_words(in.get(), out.get(),
+                                                     gen, names, 10))
+                << options << ": " << text;
+              owned again(reduce_to_fixpoint(out.get(), options));
+              EXPECT_EQ(again.get(), out.get()) << options << ": " << text;
+            }
+        }
+      EXPECT_EQ(live_nodes(), live);
+    }
+
     TEST(reduction_driver, null_formula_gives_null)
     {
       for (unsigned options = 0; options < 32; ++options)
@@ -114,15 +218,6 @@ namespace vesk::ltl
           tbinop::TU_LEQ, spec3, read("p | (p & q)"), read("q"))));
       owned kept(reduce_to_fixpoint(next.get(), 3));
       EXPECT_EQ(kept.get(), next.get());
-    }
-
-    TEST(reduction_driver_death, containment_options_stop_at_an_assertion)
-    {
-      owned p = hold("p");
-      EXPECT_DEATH(reduce_to_fixpoint(p.get(), opt_containment),
-                   "containment options");
-      EXPECT_DEATH(reduce_to_fixpoint(p.get(), opt_containment_stronger),
-                   "containment options");
     }
 
     struct class_case
@@ -175,6 +270,22 @@ namespace vesk::ltl
             class_case{"G p => G q", false, false},
             class_case{"G F p <=> F G q", false, false}));
 
+    // reduce_to_fixpoint(f, options), checked to keep the meaning of f on
+    // random words and to be a fixpoint of its own reduction.
+    owned
+    checked_reduction(const formula* f, unsigned options, std::mt19937& gen,
+                      const std::vector<std::string>& names)
+    {
+      owned out(reduce_to_fixpoint(f, options));
+      EXPECT_TRUE(equivalent_on_random_words(f, out.get(), gen, names, 20))
+        << options << ": " << f->debug_text() << "\n  gave "
+        << out->debug_text();
+      owned again(reduce_to_fixpoint(out.get(), options));
+      EXPECT_EQ(again.get(), out.get()) << options << ": "
+                                        << out->debug_text();
+      return out;
+    }
+
     // Every option word used alone or together keeps the meaning of random
     // formulas, and each result is a fixpoint of its own reduction.
     TEST(reduction_driver, every_option_keeps_meaning_and_leaks_nothing)
@@ -188,16 +299,33 @@ namespace vesk::ltl
           owned f(random.make(4));
           for (unsigned options : {0u, 1u, 2u, 4u, 3u, 7u})
             {
-              owned out(reduce_to_fixpoint(f.get(), options));
-              ASSERT_TRUE(equivalent_on_random_words(f.get(), out.get(), gen,
-                                                     names, 20))
-                << options << ": " << f->debug_text() << "\n  gave "
-                << out->debug_text();
-              owned again(reduce_to_fixpoint(out.get(), options));
-              EXPECT_EQ(again.get(), out.get());
+              checked_reduction(f.get(), options, gen, names);
+              ASSERT_FALSE(HasFailure());
             }
         }
       EXPECT_EQ(live_nodes(), live);
+    }
+
+    // The same for the containment bits, alone and with the others.  They
+    // translate formulas and check products in every pass, so each formula
+    // gets one option word of the list.
+    TEST(reduction_driver, containment_options_keep_meaning_and_leak_nothing)
+    {
+      std::mt19937 gen(8);
+      std::vector<std::string> names{"p", "q", "r"};
+      std::size_t live = live_nodes();
+      formula_generator random(gen, names, true);
+      const unsigned words[] = {8, 16, 9, 18, 12, 17, 15, 31};
+      int changed = 0;
+      for (int i = 0; i < 16; ++i)
+        {
+          owned f(random.make(4));
+          owned out = checked_reduction(f.get(), words[i % 8], gen, names);
+          ASSERT_FALSE(HasFailure());
+          changed += out.get() != f.get();
+        }
+      EXPECT_EQ(live_nodes(), live);
+      EXPECT_GT(changed, 4);
     }
 
     TEST(reduction_driver, eventual_and_universal_classes_hold_on_words)

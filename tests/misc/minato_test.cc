@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
   using vesk::irredundant_cover;
@@ -183,5 +186,130 @@ namespace
         ASSERT_TRUE(cube != bddfalse);
         EXPECT_TRUE((cube & !parity) == bddfalse);
       }
+  }
+
+  // Covers of random functions in a node table small enough to be
+  // collected many times, some in the middle of an enumeration, with
+  // functions and cubes kept or dropped along the way.  Gives what the
+  // package shows of its node table: the number of every cube made, the
+  // nodes produced, the collections, and the numbers of fresh nodes made
+  // at the end.  With forget_each_time, the remembered sub-problems are
+  // dropped before every cube, so that almost every operation is redone.
+  std::vector<long>
+  node_table_trace(bool forget_each_time)
+  {
+    std::vector<long> trace;
+    std::mt19937 gen(4711);
+    std::vector<bdd> kept;
+    for (int round = 0; round < 150; ++round)
+      {
+        bdd f = vesk::test::random_bdd(gen, 8, 5);
+        bdd g = vesk::test::random_bdd(gen, 8, 4);
+        for (const bdd& h : {f, f | g, f, g & !f, f | g})
+          {
+            irredundant_cover cover(h);
+            for (;;)
+              {
+                if (forget_each_time)
+                  irredundant_cover::forget_subproblems();
+                bdd cube = cover.next_cube();
+                trace.push_back(cube.id());
+                if (cube == bddfalse)
+                  break;
+                if (gen() % 4 == 0)
+                  kept.push_back(cube);
+              }
+          }
+        if (kept.size() > 40)
+          kept.erase(kept.begin(), kept.begin() + 20);
+      }
+    bddStat stat;
+    bdd_stats(&stat);
+    trace.push_back(stat.produced);
+    trace.push_back(stat.gbcnum);
+    trace.push_back(bdd_getnodenum());
+    for (int v = 0; v < 8; ++v)
+      trace.push_back((bdd_ithvar(v) & bdd_nithvar((v + 3) % 8)).id());
+    return trace;
+  }
+
+  // Runs the trace in a child process started from the current package
+  // state.
+  std::vector<long>
+  trace_in_child(bool forget_each_time)
+  {
+    int fds[2];
+    if (pipe(fds) != 0)
+      return {};
+    pid_t child = fork();
+    if (child == 0)
+      {
+        close(fds[0]);
+        std::vector<long> trace = node_table_trace(forget_each_time);
+        std::size_t bytes = trace.size() * sizeof(long);
+        const char* data = reinterpret_cast<const char*>(trace.data());
+        while (bytes > 0)
+          {
+            ssize_t n = write(fds[1], data, bytes);
+            if (n <= 0)
+              _exit(1);
+            data += n;
+            bytes -= n;
+          }
+        _exit(0);
+      }
+    close(fds[1]);
+    std::vector<long> trace;
+    long value;
+    std::size_t have = 0;
+    char* into = reinterpret_cast<char*>(&value);
+    for (;;)
+      {
+        ssize_t n = read(fds[0], into + have, sizeof value - have);
+        if (n <= 0)
+          break;
+        have += n;
+        if (have == sizeof value)
+          {
+            trace.push_back(value);
+            have = 0;
+          }
+      }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return trace;
+  }
+
+  // Remembering sub-problems must not change the node table: every node
+  // number, every collection and the nodes produced are those of the
+  // enumeration that recomputes everything.
+  TEST(minato_memo, leaves_the_node_table_as_recomputation_does)
+  {
+    ASSERT_FALSE(bdd_isrunning()) << "this case needs a package of its own";
+    bdd_init(500, 100);
+    bdd_gbc_hook(nullptr);
+    bdd_setvarnum(2);
+    allocated_vars vars{8};
+    std::vector<long> remembered = trace_in_child(false);
+    std::vector<long> recomputed = trace_in_child(true);
+    ASSERT_GT(remembered.size(), 100u);
+    EXPECT_GT(remembered[remembered.size() - 10], 3)
+      << "the package should have collected several times";
+    EXPECT_EQ(remembered, recomputed);
+  }
+
+  // Another collection handler installed meanwhile still hears of every
+  // collection.
+  TEST(minato_memo, keeps_a_handler_installed_by_somebody_else)
+  {
+    static int calls = 0;
+    allocated_vars vars{4};
+    bdd_gbc_hook([](int, bddGbcStat*) { ++calls; });
+    irredundant_cover cover(bdd_ithvar(0) | bdd_ithvar(1));
+    EXPECT_TRUE(cover.next_cube() != bddfalse);
+    bdd_gbc();
+    EXPECT_EQ(calls, 2);
   }
 }

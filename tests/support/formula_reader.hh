@@ -4,6 +4,7 @@
 // formulas), timed nodes, and a walk over the transitions of an automaton.
 
 #include "ltlast/allnodes.hh"
+#include "ltlast/formula_holder.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgba.hh"
@@ -173,15 +174,7 @@ namespace vesk::test
     return ltl::tbinop::intern(op, spec, read(left), read(right));
   }
 
-  // A formula that releases its reference when the test ends.
-  struct formula_holder
-  {
-    explicit formula_holder(ltl::formula* f) : f(f) {}
-    formula_holder(const formula_holder&) = delete;
-    ~formula_holder() { f->release(); }
-    ltl::formula* get() const { return f; }
-    ltl::formula* f;
-  };
+  using ltl::formula_holder;
 
   struct edge
   {

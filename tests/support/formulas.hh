@@ -23,6 +23,17 @@ namespace vesk::test
     return dynamic_cast<const ltl::ref_formula&>(*f).reference_count();
   }
 
+  // text written count times in a row: long runs of nested operators, as
+  // repeated("G ", 100) + "a".
+  inline std::string
+  repeated(const std::string& text, int count)
+  {
+    std::string r;
+    for (int i = 0; i < count; ++i)
+      r += text;
+    return r;
+  }
+
   // A live-node dump with its addresses (which vary from run to run) masked.
   inline std::string
   masked_dump(const std::string& dump)

@@ -141,6 +141,36 @@ namespace vesk
                                           "a 1->2 [x0<=5 && y0<2] {1}"}));
     }
 
+    // The degeneralization proxy joins transitions to one destination by
+    // disjunction: a b-transition resetting y0 and one guarded by x0<=5
+    // without reset become one condition.  Its edges are those of the two
+    // transitions, never a reset text with a guard inside.
+    TEST_F(timed_edge_test, joined_transitions_keep_their_resets)
+    {
+      bdd a = vocab.event("a");
+      bdd b = vocab.event("b");
+      auto [c, x] = vocab.constraint(tbinop::TU_LEQ, "x<=5");
+      bdd rx = vocab.reset(x);
+      auto [d, y] = vocab.constraint(tbinop::TU_GEQ, "y>=2");
+      bdd ry = vocab.reset(y);
+      (void)d;
+      bdd reset_y = b & !a & ry;
+      bdd guarded = b & !a & c;
+      EXPECT_EQ(expand(reset_y | guarded),
+                (std::vector<std::string>{"b 1->2 [x0<=5] {1}",
+                                          "b 1->2 [1] {y0=0}"}));
+      // Joined with a transition whose resets are the same for every
+      // guard, a's edges come out as before.
+      EXPECT_EQ(expand(reset_y | guarded | (a & !b & c & rx)),
+                (std::vector<std::string>{"a 1->2 [x0<=5] {x0=0}",
+                                          "b 1->2 [x0<=5] {1}",
+                                          "b 1->2 [1] {y0=0}"}));
+      // Resets in both: one edge per joined transition.
+      EXPECT_EQ(expand((b & !a & !c & rx) | (b & !a & ry)),
+                (std::vector<std::string>{"b 1->2 [x0>5] {x0=0}",
+                                          "b 1->2 [1] {y0=0}"}));
+    }
+
     TEST_F(timed_edge_test, sink_completion)
     {
       bdd a = vocab.event("a");

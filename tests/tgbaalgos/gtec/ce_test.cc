@@ -34,9 +34,11 @@ namespace
     std::vector<graph_edge> (*edges)(const vars&);
     bool with_acceptance;
     std::string run;
-    // "search space states" and "(non unique) states for prefix".
+    // "search space states", "(non unique) states for prefix" and
+    // "(non unique) states for cycle".
     unsigned search_space;
     unsigned prefix_states;
+    unsigned cycle_states;
   };
 }
 
@@ -49,7 +51,7 @@ TEST(couvreur99_check_result, accepting_runs)
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 0, v.a, v.mf | v.mg}};
      },
-     true, "Prefix:\nCycle:\n  s0\n  |  a\t{Acc[g], Acc[f]}\n", 1, 0},
+     true, "Prefix:\nCycle:\n  s0\n  |  a\t{Acc[g], Acc[f]}\n", 1, 0, 1},
     {"two conditions on a two-state cycle after a prefix step",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {1, 2, v.b, v.mf},
@@ -58,22 +60,24 @@ TEST(couvreur99_check_result, accepting_runs)
      true,
      "Prefix:\n  s0\n  |  a\t\n"
      "Cycle:\n  s1\n  |  b\t{Acc[f]}\n  s2\n  |  !b\t{Acc[g]}\n",
-     2, 2},
+     2, 2, 2},
     {"no condition to meet",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {1, 2}, {2, 1, v.b}};
      },
      false, "Prefix:\n  s0\n  |  a\t\nCycle:\n  s1\n  |  1\t\n  s2\n  |  b\t\n",
-     2, 2},
+     2, 2, 2},
     {"dead states stay out of the search space",
      [](const vars& v) {
+       // The cycle search meets the dead state 1 and does not count it.
        return std::vector<graph_edge>{{0, 1}, {1, 1, v.a, v.mf}, {0, 2},
-                                      {2, 3, v.a, v.mf}, {3, 2, v.b, v.mg}};
+                                      {2, 3, v.a, v.mf}, {3, 1},
+                                      {3, 2, v.b, v.mg}};
      },
      true,
      "Prefix:\n  s0\n  |  1\t\n"
      "Cycle:\n  s2\n  |  a\t{Acc[f]}\n  s3\n  |  b\t{Acc[g]}\n",
-     2, 3},
+     2, 3, 2},
   };
   for (const run_case& c: cases)
     for (const char* text: {"", "shy"})
@@ -96,6 +100,9 @@ TEST(couvreur99_check_result, accepting_runs)
             {
               EXPECT_EQ(s->get("(non unique) states for prefix"),
                         c.prefix_states)
+                << c.name;
+              EXPECT_EQ(s->get("(non unique) states for cycle"),
+                        c.cycle_states)
                 << c.name;
             }
           // Every call builds a run of its own.

@@ -5,6 +5,7 @@
 #include "support/emptiness.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/tgbaproduct.hh"
 #include "tgba/tgbatba.hh"
 #include "tgbaalgos/ltl2tgba_fm.hh"
 #include "tgbaalgos/gtec/ce.hh"
@@ -106,6 +107,30 @@ namespace
   }
 }
 
+namespace
+{
+  // The propositions a and b and the acceptance conditions p, q and r of
+  // the random automata, and every option text of the checks.
+  struct random_vocabulary
+  {
+    bdd_dict dict;
+    int owner = 0;
+    std::vector<bdd> props;
+    std::vector<bdd> acc_vars;
+    std::vector<std::string> texts = all_option_texts();
+
+    random_vocabulary()
+    {
+      for (const char* name: {"a", "b"})
+        props.push_back(test::prop_var(dict, name, &owner));
+      for (const char* name: {"p", "q", "r"})
+        acc_vars.push_back(test::acc_var(dict, name, &owner));
+    }
+
+    ~random_vocabulary() { dict.release_all_vars_of(&owner); }
+  };
+}
+
 // On random automata with 0 to 3 acceptance conditions, explicit and
 // allocating a state per query, every variant agrees with the brute-force
 // test; every run is an accepting run of the automaton and its automaton
@@ -116,25 +141,19 @@ namespace
 TEST(couvreur99, agrees_with_brute_force_on_random_automata)
 {
   std::mt19937 gen(1999);
-  bdd_dict dict;
-  int owner;
-  std::vector<bdd> props{test::prop_var(dict, "a", &owner),
-                         test::prop_var(dict, "b", &owner)};
-  std::vector<bdd> acc_vars;
-  for (const char* name: {"p", "q", "r"})
-    acc_vars.push_back(test::acc_var(dict, name, &owner));
-  std::vector<std::string> texts = all_option_texts();
+  random_vocabulary v;
   int non_empty = 0;
   for (int round = 0; round < 150; ++round)
     {
-      std::vector<bdd> used(acc_vars.begin(), acc_vars.begin() + gen() % 4);
+      std::vector<bdd> used(v.acc_vars.begin(),
+                            v.acc_vars.begin() + gen() % 4);
       test::acceptance_set acc(used);
       int n = 1 + gen() % 7;
       std::vector<graph_edge> edges =
-        test::random_edges(gen, n, gen() % (2 * n + 3), props, acc);
-      graph_automaton g(&dict, 0, edges, acc.all, acc.neg);
+        test::random_edges(gen, n, gen() % (2 * n + 3), v.props, acc);
+      graph_automaton g(&v.dict, 0, edges, acc.all, acc.neg);
       std::unique_ptr<tgba_explicit_number> e =
-        test::explicit_graph_of(&dict, 0, edges, acc);
+        test::explicit_graph_of(&v.dict, 0, edges, acc);
       bool empty;
       std::size_t components;
       {
@@ -148,7 +167,7 @@ TEST(couvreur99, agrees_with_brute_force_on_random_automata)
                            static_cast<const tgba*>(e.get())})
         {
           std::map<std::string, std::pair<unsigned, unsigned>> by_variant;
-          for (const std::string& text: texts)
+          for (const std::string& text: v.texts)
             {
               std::string what = std::to_string(round) + " " + text;
               std::unique_ptr<emptiness_check> c(
@@ -185,7 +204,60 @@ TEST(couvreur99, agrees_with_brute_force_on_random_automata)
   // Both answers were tried often enough.
   EXPECT_GT(non_empty, 30);
   EXPECT_LT(non_empty, 120);
-  dict.release_all_vars_of(&owner);
+}
+
+// On synchronised products of two random automata, one allocating a state
+// per query and one explicit, on either side, whose acceptance conditions
+// overlap now and then: every variant agrees with the brute-force test on
+// the product, every run is an accepting run of the product, and every
+// state of the operands is given back once all is deleted.
+TEST(couvreur99, agrees_with_brute_force_on_products)
+{
+  std::mt19937 gen(3105);
+  random_vocabulary v;
+  int non_empty = 0;
+  const int rounds = 120;
+  for (int round = 0; round < rounds; ++round)
+    {
+      auto draw = [&](std::size_t first) {
+        std::size_t count = gen() % 3;
+        std::vector<bdd> used(v.acc_vars.begin() + first,
+                              v.acc_vars.begin() + first + count);
+        test::acceptance_set acc(used);
+        int n = 1 + gen() % 5;
+        return std::pair(acc, test::random_edges(gen, n, gen() % (2 * n + 3),
+                                                 v.props, acc));
+      };
+      auto [g_acc, g_edges] = draw(0);
+      auto [e_acc, e_edges] = draw(gen() % 2);
+      graph_automaton g(&v.dict, 0, g_edges, g_acc.all, g_acc.neg);
+      std::unique_ptr<tgba_explicit_number> e =
+        test::explicit_graph_of(&v.dict, 0, e_edges, e_acc);
+      bool graph_left = gen() % 2;
+      const tgba* left = graph_left ? static_cast<const tgba*>(&g) : e.get();
+      const tgba* right = graph_left ? static_cast<const tgba*>(e.get()) : &g;
+      {
+        tgba_product product(left, right);
+        bool empty = test::language_is_empty(&product);
+        non_empty += !empty;
+        for (const std::string& text: v.texts)
+          {
+            std::string what = std::to_string(round) + " " + text;
+            std::unique_ptr<emptiness_check> c(
+              new_couvreur99_check(&product, parse_options(text.c_str())));
+            std::unique_ptr<emptiness_check_result> res(c->check());
+            ASSERT_EQ(res == nullptr, empty) << what;
+            if (empty)
+              continue;
+            std::unique_ptr<tgba_run> run(res->accepting_run());
+            ASSERT_EQ(test::run_defect(&product, run.get()), "") << what;
+          }
+      }
+      ASSERT_EQ(g.live(), 0) << round;
+    }
+  // Both answers were tried often enough.
+  EXPECT_GT(non_empty, rounds / 8);
+  EXPECT_LT(non_empty, rounds * 7 / 8);
 }
 
 namespace
@@ -200,6 +272,8 @@ namespace
     unsigned states;
     unsigned transitions;
     unsigned removed;
+    // "transitions" without "poprem": removing a component walks it again.
+    unsigned walked_transitions;
   };
 }
 
@@ -210,24 +284,24 @@ TEST(couvreur99_check, edge_cases)
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 0, v.a, v.all}, {0, 1, v.a}};
      },
-     true, false, 1, 1, 0},
+     true, false, 1, 1, 0, 1},
     {"a cycle without acceptance conditions",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {1, 2, v.b}, {2, 1}};
      },
-     false, false, 3, 3, 0},
+     false, false, 3, 3, 0, 3},
     {"no cycle",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1, v.a}, {0, 2}, {1, 2}};
      },
-     false, true, 3, 3, 3},
+     false, true, 3, 3, 3, 6},
     {"partial cycle, then an accepting one",
      [](const vars& v) {
        return std::vector<graph_edge>{{0, 1}, {1, 1, v.a, v.mf},
                                       {0, 2}, {2, 3, bddtrue, v.mf},
                                       {3, 2, bddtrue, v.mg}};
      },
-     true, false, 4, 5, 1},
+     true, false, 4, 5, 1, 6},
   };
   for (const check_case& c: cases)
     for (const char* text: {"", "poprem=0"})
@@ -243,10 +317,9 @@ TEST(couvreur99_check, edge_cases)
           EXPECT_EQ(r == nullptr, c.empty) << c.name;
           EXPECT_EQ(stat(*chk, "states"), c.states) << c.name;
           EXPECT_EQ(stat(*chk, "removed components"), c.removed) << c.name;
-          if (*text == 0)
-            {
-              EXPECT_EQ(stat(*chk, "transitions"), c.transitions) << c.name;
-            }
+          EXPECT_EQ(stat(*chk, "transitions"),
+                    *text == 0 ? c.transitions : c.walked_transitions)
+            << c.name << " " << text;
           if (c.empty)
             {
               for (unsigned k = 0; k < c.states; ++k)
@@ -356,6 +429,47 @@ TEST(couvreur99_check_shy, first_pass_prefers_known_successors)
         }
       std::unique_ptr<tgba_run> run(r->accepting_run());
       EXPECT_EQ(test::run_defect(&aut, run.get()), "") << text;
+    }
+  EXPECT_EQ(aut.live(), 0);
+}
+
+// 0 queues 1 (an accepting self-loop) and 2; 2 closes a cycle back to 0
+// and queues 3, whose three successors lead nowhere.  The first pass
+// explores 2, merges it with 0 and folds its queue into 0's: after 1, or
+// before it with "group2", which then finds the self-loop at once.
+// Without "group" the item of 2 stays on the stack, which shows in the
+// depth when folded items do not go to the rem lists.
+TEST(couvreur99_check_shy, options_shape_the_search)
+{
+  vars v;
+  graph_automaton aut(&v.dict, 0,
+                      {{0, 1}, {0, 2}, {2, 0}, {2, 3}, {1, 1, bddtrue, v.mf},
+                       {3, 4}, {3, 5}, {3, 6}},
+                      v.mf, !v.f);
+  struct expected
+  {
+    const char* text;
+    unsigned states, max_depth;
+    // The number of state 1 in the heap.
+    int one;
+  };
+  for (expected e: {expected{"shy", 7, 7, 8},
+                    expected{"shy group2", 3, 5, 4},
+                    expected{"shy !group group2", 3, 5, 4},
+                    expected{"shy !group", 7, 7, 8},
+                    expected{"shy !poprem", 7, 6, 8},
+                    expected{"shy !poprem !group", 7, 7, 8},
+                    expected{"shy onepass", 2, 4, 3}})
+    {
+      std::unique_ptr<emptiness_check> c(
+        new_couvreur99_check(&aut, parse_options(e.text)));
+      std::unique_ptr<emptiness_check_result> r(c->check());
+      ASSERT_NE(r, nullptr) << e.text;
+      EXPECT_EQ(stat(*c, "states"), e.states) << e.text;
+      EXPECT_EQ(stat(*c, "max. depth"), e.max_depth) << e.text;
+      EXPECT_EQ(heap_number(*c, 1), e.one) << e.text;
+      std::unique_ptr<tgba_run> run(r->accepting_run());
+      EXPECT_EQ(test::run_defect(&aut, run.get()), "") << e.text;
     }
   EXPECT_EQ(aut.live(), 0);
 }

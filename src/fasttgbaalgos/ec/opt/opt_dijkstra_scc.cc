@@ -89,6 +89,7 @@ namespace vesk
             m |= m2;
             m |= todo[r - 1].lasttr->acceptance_marks();
           }
+        root_merged(d, todo[r2].state, m);
         r = r2;
       }
     roots_->push_marked(r, m);
@@ -116,8 +117,14 @@ namespace vesk
       }
     ++scc_count_;
     roots_->pop(t);
-    if (close_numbered_component(s, k, live, H, *deadstore_))
+    if (close_root(s, k))
       ++trivial_scc_count_;
+  }
+
+  bool
+  opt_dijkstra_scc::close_root(const fasttgba_state* s, int k)
+  {
+    return close_numbered_component(s, k, live, H, *deadstore_);
   }
 
   void

@@ -48,6 +48,21 @@ namespace vesk
     // merged components and of the edges between them.  Returns the marks
     // of the merged component.
     markset merge(const fasttgba_state* d, bool with_marks);
+    // Closes the component rooted at s, numbered k, which just left the
+    // stack: its states move to the dead store (parallel workers keep them
+    // in a shared structure instead).  True when s was alone in it.
+    virtual bool close_root(const fasttgba_state* s, int k);
+    // Called by merge() for each root it pops into the merged component:
+    // d is the back edge's destination, root the popped root's state and m
+    // the marks gathered so far.  Parallel workers pass the union on.
+    virtual void
+    root_merged(const fasttgba_state* d, const fasttgba_state* root,
+                const markset& m)
+    {
+      (void) d;
+      (void) root;
+      (void) m;
+    }
 
     bool counterexample_found_ = false;
     const fasttgba* a_;

@@ -100,7 +100,7 @@ namespace vesk
     if (ll == k)
       {
         ++scc_count_;
-        if (close_numbered_component(s, k, live, H, *deadstore_))
+        if (close_root(s, k))
           ++trivial_scc_count_;
         return false;
       }
@@ -113,6 +113,12 @@ namespace vesk
     dstack_->push_marked(std::min<unsigned>(ll, pl), pm);
     live.push_back(s);
     return with_marks && pm.all();
+  }
+
+  bool
+  opt_tarjan_scc::close_root(const fasttgba_state* s, int k)
+  {
+    return close_numbered_component(s, k, live, H, *deadstore_);
   }
 
   void

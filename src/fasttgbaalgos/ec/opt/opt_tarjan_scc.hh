@@ -51,6 +51,10 @@ namespace vesk
     // edge to it) to its parent.  True when with_marks and the parent then
     // holds every mark.
     bool leave_top(bool with_marks);
+    // Closes the component rooted at s, numbered k, which just left the
+    // stack: its states move to the dead store (parallel workers keep them
+    // in a shared structure instead).  True when s was alone in it.
+    virtual bool close_root(const fasttgba_state* s, int k);
 
     std::vector<dfs_entry> todo;
     std::unique_ptr<generic_stack> dstack_;

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "fasttgba/fasttgba_state.hh"
+#include "fasttgba/markset.hh"
+#include "fasttgbaalgos/ec/concur/lockfree_table.hh"
+#include "fasttgbaalgos/ec/concur/unionfind.hh"
+
+#include <atomic>
+#include <cstdint>
+#include <pthread.h>
+#include <vector>
+
+namespace vesk
+{
+  // Key operations of the shared tables whose keys are fast states:
+  // compared and hashed as states.  A stored key holds one reference on
+  // the state object stored (taken when the entry is claimed, given back
+  // when the table is destroyed): two threads inserting equal product
+  // states may claim the key and set the value apart, so the caller whose
+  // insertion counted is not always the one whose object was kept.
+  extern const key_traits state_key_traits;
+
+  // The union-find of states shared by the parallel workers: sets with
+  // acceptance marks (as 32-bit words, bit i for mark i) that die as a
+  // whole.  States must be inserted by make_set before any other use but
+  // is_dead and is_dead_direct, which answer false for unknown states.
+  class uf
+  {
+  public:
+    uf() = default;
+    uf(const uf&) = delete;
+    uf& operator=(const uf&) = delete;
+    virtual ~uf() = default;
+    // True when this call inserted the state.
+    virtual bool make_set(const fasttgba_state* s, int thread) = 0;
+    virtual void make_dead(const fasttgba_state* s) = 0;
+    virtual bool is_dead(const fasttgba_state* s) = 0;
+    // Unites the sets of a and b; *dead tells whether the union is dead.
+    // With marks m, the union's marks (as a mark set of m's dictionary);
+    // with no marks, or a dead union, m itself.
+    virtual markset unite(const fasttgba_state* a, const fasttgba_state* b,
+                          const markset& m, bool* dead) = 0;
+    // make_set of a and b, then unite; the marks as a word.
+    virtual int make_and_unite(const fasttgba_state* a,
+                               const fasttgba_state* b, int marks, bool* dead,
+                               int thread) = 0;
+    // Whether the state's own node hangs under the dead set (no walk).
+    virtual bool is_dead_direct(const fasttgba_state* s) = 0;
+    virtual int inserted_count() = 0;
+    virtual void make_set_dead(const fasttgba_state* s, int thread) = 0;
+  };
+
+  // Over the lock-free union-find.
+  class uf_lock_free : public uf
+  {
+  public:
+    explicit uf_lock_free(int thread_count);
+    // Prints the table summary when something was inserted.
+    ~uf_lock_free() override;
+
+    bool make_set(const fasttgba_state* s, int thread) override;
+    void make_dead(const fasttgba_state* s) override;
+    bool is_dead(const fasttgba_state* s) override;
+    markset unite(const fasttgba_state* a, const fasttgba_state* b,
+                  const markset& m, bool* dead) override;
+    int make_and_unite(const fasttgba_state* a, const fasttgba_state* b,
+                       int marks, bool* dead, int thread) override;
+    bool is_dead_direct(const fasttgba_state* s) override;
+    int inserted_count() override;
+    void make_set_dead(const fasttgba_state* s, int thread) override;
+
+  private:
+    unionfind_node* node(const fasttgba_state* s);
+    // Inserts s when unknown (counting it); its node.
+    unionfind_node* insert(const fasttgba_state* s, int thread,
+                           bool* added = nullptr);
+
+    unionfind* uf_;
+    int thread_count_;
+    std::atomic<int> inserted_;
+  };
+
+  // An element of the fine-grained union-find; rank, marks and dead are
+  // meaningful at roots.
+  struct uf_element
+  {
+    std::atomic<uf_element*> parent;
+    pthread_mutex_t mutex;
+    std::atomic<int> rank;
+    std::atomic<std::uint32_t> marks;
+    std::atomic<bool> dead;
+  };
+
+  // A union-find whose roots are locked (with try-lock only, so that no
+  // two threads wait for each other) while they are linked.  It supports
+  // only make_set, make_dead, is_dead, unite and inserted_count.
+  class uf_fine_grain : public uf
+  {
+  public:
+    explicit uf_fine_grain(int thread_count);
+    ~uf_fine_grain() override;
+
+    bool make_set(const fasttgba_state* s, int thread) override;
+    void make_dead(const fasttgba_state* s) override;
+    bool is_dead(const fasttgba_state* s) override;
+    markset unite(const fasttgba_state* a, const fasttgba_state* b,
+                  const markset& m, bool* dead) override;
+    int make_and_unite(const fasttgba_state* a, const fasttgba_state* b,
+                       int marks, bool* dead, int thread) override;
+    bool is_dead_direct(const fasttgba_state* s) override;
+    int inserted_count() override;
+    void make_set_dead(const fasttgba_state* s, int thread) override;
+
+  private:
+    uf_element* element(const fasttgba_state* s);
+
+    lockfree_table* table_;
+    int thread_count_;
+    std::atomic<int> inserted_;
+    std::vector<uf_element*> spares_;
+  };
+}

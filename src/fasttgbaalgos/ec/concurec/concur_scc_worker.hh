@@ -1,0 +1,121 @@
+#pragma once
+
+#include "fasttgbaalgos/ec/concur/uf.hh"
+#include "fasttgbaalgos/ec/concurec/concur_ec_stat.hh"
+#include "fasttgbaalgos/ec/concurec/worker_search.hh"
+
+#include <cstdint>
+#include <string>
+
+namespace vesk
+{
+  // A sequential SCC search (Tarjan's or Dijkstra's, optimised) run as one
+  // of several workers over the same automaton: every state it enters goes
+  // into the shared union-find, a component it closes is made dead there,
+  // it treats as dead what any worker found dead, and it stops when stop
+  // or stop_strong is raised.  It raises stop_strong when it ends and stop
+  // when it finds an accepting cycle.  Workers but the first explore
+  // successors in the order drawn from their index (swarming).
+  template <typename Base>
+  class concur_scc_worker : public Base, public concur_ec_stat
+  {
+  public:
+    concur_scc_worker(instance_automaton_factory* i, uf* u, int tid,
+                      shared_flag* stop, shared_flag* stop_strong,
+                      bool swarming, std::string option)
+      : Base(i, option, swarming, tid), uf_(u), tid_(tid), stop_(stop),
+        stop_strong_(stop_strong)
+    {
+    }
+
+    bool
+    check() override
+    {
+      start_ = worker_clock::now();
+      this->enter_initial_state();
+      explore();
+      raise(stop_strong_);
+      end_ = worker_clock::now();
+      return this->counterexample_found_;
+    }
+
+    void
+    enter_state(const fasttgba_state* s) override
+    {
+      Base::enter_state(s);
+      if (uf_->make_set(s, tid_))
+        ++inserted_;
+    }
+
+    void
+    explore() override
+    {
+      search_until_stopped(
+        *this, this->todo, this->a_, this->swarming_, tid_,
+        [this] { return raised(stop_) || raised(stop_strong_); },
+        [this](const fasttgba_state* d) { return state_status(d); },
+        this->transition_count_, this->counterexample_found_, [] {});
+      if (this->counterexample_found_)
+        raise(stop_);
+    }
+
+    // Live when this worker has it open, dead when the union-find says so;
+    // the private dead store is not used.
+    int
+    state_status(const fasttgba_state* d) override
+    {
+      if (this->H.find(d) != this->H.end())
+        return LIVE;
+      return uf_->is_dead(d) ? DEAD : UNKNOWN;
+    }
+
+    bool has_counterexample() override { return this->counterexample_found_; }
+    std::int64_t elapsed_ms() override { return elapsed_between(start_, end_); }
+    int inserted_states() override { return inserted_; }
+
+  protected:
+    // The whole union-find class of s dies; the union-find keeps the
+    // states, so this worker gives back its references at once.
+    bool
+    close_root(const fasttgba_state* s, int k) override
+    {
+      uf_->make_dead(s);
+      return release_closed_component(s, k, this->live, this->H);
+    }
+
+    // Pops from the stack the states the union-find shows dead, pop_entry
+    // undoing the search's own record of each (called before the entry
+    // leaves todo), then gives back the live states numbered above the
+    // last one popped (all of them once todo is empty).
+    template <typename PopEntry>
+    void
+    unwind(PopEntry pop_entry)
+    {
+      if (this->todo.empty())
+        {
+          release_live_above(0, true, this->live, this->H);
+          return;
+        }
+      int p = this->todo.back().position;
+      while (!this->todo.empty() && uf_->is_dead(this->todo.back().state))
+        {
+          p = this->todo.back().position;
+          const fasttgba_state* s = this->todo.back().state;
+          pop_entry(p);
+          this->todo.pop_back();
+          this->H.erase(s);
+          s->release_reference();
+        }
+      release_live_above(p, this->todo.empty(), this->live, this->H);
+    }
+
+    uf* uf_;
+    int tid_;
+    shared_flag* stop_;
+    shared_flag* stop_strong_;
+    worker_time start_{};
+    worker_time end_{};
+    // States this worker was the first to put into the union-find.
+    std::int32_t inserted_ = 0;
+  };
+}

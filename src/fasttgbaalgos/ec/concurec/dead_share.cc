@@ -1,0 +1,405 @@
+#include "fasttgbaalgos/ec/concurec/dead_share.hh"
+
+#include "fasttgbaalgos/ec/concurec/concur_opt_dijkstra_scc.hh"
+#include "fasttgbaalgos/ec/concurec/concur_opt_tarjan_scc.hh"
+#include "fasttgbaalgos/ec/concurec/fake_ec.hh"
+#include "fasttgbaalgos/ec/concurec/reachability_ec.hh"
+#include "fasttgbaalgos/ec/concurec/single_opt_ec.hh"
+#include "fasttgbaalgos/ec/concurec/weak_ec.hh"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace vesk
+{
+  namespace
+  {
+    const char* const policy_names[] = {
+      "FULL_TARJAN",
+      "FULL_DIJKSTRA",
+      "MIXED",
+      "FULL_TARJAN_EC",
+      "FULL_DIJKSTRA_EC",
+      "MIXED_EC",
+      "DECOMP_EC",
+      "REACHABILITY_EC",
+      "DECOMP_EC_SEQ",
+      "DECOMP_TACAS13_TARJAN",
+      "DECOMP_TACAS13_DIJKSTRA",
+      "DECOMP_TACAS13_NDFS",
+      "DECOMP_TACAS13_UC13",
+      "DECOMP_TACAS13_TUC13",
+      "ASYNC_DIJKSTRA",
+      "W2_ASYNC_DIJKSTRA",
+      "W3_ASYNC_DIJKSTRA",
+      "W4_ASYNC_DIJKSTRA",
+      "FINE_GRAIN_DIJKSTRA",
+      "ASYNC_DECOMP_EC_W1",
+      "ASYNC_DECOMP_EC_W2",
+      "ASYNC_DECOMP_EC_W3",
+      "ASYNC_DECOMP_EC_SEQ_W1",
+      "ASYNC_DECOMP_EC_SEQ_W2",
+      "ASYNC_DECOMP_EC_SEQ_W3",
+    };
+
+    bool
+    known_policy(int p)
+    {
+      return p >= FULL_TARJAN && p <= ASYNC_DECOMP_EC_SEQ_W3;
+    }
+
+    // Consumers of the asynchronous policies whose producers and consumers
+    // are all the threads (0 for the other policies).
+    int
+    async_consumers(thread_policy p)
+    {
+      switch (p)
+        {
+        case ASYNC_DIJKSTRA:
+        case ASYNC_DECOMP_EC_SEQ_W1:
+          return 1;
+        case W2_ASYNC_DIJKSTRA:
+        case ASYNC_DECOMP_EC_SEQ_W2:
+          return 2;
+        case W3_ASYNC_DIJKSTRA:
+        case ASYNC_DECOMP_EC_SEQ_W3:
+          return 3;
+        case W4_ASYNC_DIJKSTRA:
+          return 4;
+        default:
+          return 0;
+        }
+    }
+
+    [[noreturn]] void
+    too_few_threads()
+    {
+      std::fputs("Not enough threads for the strong", stderr);
+      std::fputs(" part : Abort\n", stderr);
+      std::exit(1);
+    }
+  }
+
+  dead_share::dead_share(instance_automaton_factory* i, int thread_number,
+                         thread_policy policy, std::string option)
+    : factory_(i), thread_number_(thread_number), policy_(policy),
+      option_(option)
+  {
+    assert(i && thread_number);
+    // A strong part without producer (or a negative count of lists) would
+    // leave its consumers polling for ever.
+    int consumers = async_consumers(policy_);
+    if (thread_number < 0 || (consumers && thread_number <= consumers))
+      too_few_threads();
+    if (policy_ == FINE_GRAIN_DIJKSTRA)
+      uf_ = new uf_fine_grain(thread_number);
+    else
+      uf_ = new uf_lock_free(thread_number);
+    bool lists_per_producer = policy_ >= ASYNC_DIJKSTRA
+                              && policy_ <= W4_ASYNC_DIJKSTRA;
+    queue_ = new queue(lists_per_producer ? thread_number - consumers
+                                          : thread_number);
+    os_ = new openset(thread_number);
+    sht_ = new sharedhashtable(thread_number);
+    build_workers();
+  }
+
+  dead_share::~dead_share()
+  {
+    for (concur_ec_stat* w : workers_)
+      delete w;
+    delete sht_;
+    delete os_;
+    delete queue_;
+    delete uf_;
+  }
+
+  void
+  dead_share::build_workers()
+  {
+    int n = thread_number_;
+    instance_automaton_factory* f = factory_;
+    for (int k = 0; k < n; ++k)
+      {
+        bool swarming = k != 0;
+        switch (policy_)
+          {
+          case FULL_TARJAN:
+            workers_.push_back(new concur_opt_tarjan_scc(
+              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            continue;
+          case FULL_DIJKSTRA:
+            workers_.push_back(new concur_opt_dijkstra_scc(
+              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            continue;
+          case MIXED:
+            if (k % 2)
+              workers_.push_back(new concur_opt_tarjan_scc(
+                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            else
+              workers_.push_back(new concur_opt_dijkstra_scc(
+                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            continue;
+          case FULL_TARJAN_EC:
+            workers_.push_back(new concur_opt_tarjan_ec(
+              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            continue;
+          case FULL_DIJKSTRA_EC:
+          case FINE_GRAIN_DIJKSTRA:
+            workers_.push_back(new concur_opt_dijkstra_ec(
+              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            continue;
+          case MIXED_EC:
+            if (k % 2)
+              workers_.push_back(new concur_opt_tarjan_ec(
+                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            else
+              workers_.push_back(new concur_opt_dijkstra_ec(
+                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            continue;
+          case REACHABILITY_EC:
+            workers_.push_back(new concur_reachability_ec(
+              f, os_, k, n, &stop_, &stop_terminal_, &terminal_idle_, ""));
+            continue;
+          case ASYNC_DIJKSTRA:
+          case W2_ASYNC_DIJKSTRA:
+          case W3_ASYNC_DIJKSTRA:
+          case W4_ASYNC_DIJKSTRA:
+            build_async_strong(n, async_consumers(policy_));
+            return;
+          default:
+            break;
+          }
+        break;
+      }
+    if (!workers_.empty())
+      return;
+    assert(policy_ == DECOMP_EC || policy_ == DECOMP_EC_SEQ || policy_ == ASYNC_DECOMP_EC_W1 || policy_ == ASYNC_DECOMP_EC_W2 || policy_ == ASYNC_DECOMP_EC_W3 || policy_ == ASYNC_DECOMP_EC_SEQ_W1 || policy_ == ASYNC_DECOMP_EC_SEQ_W2 || policy_ == ASYNC_DECOMP_EC_SEQ_W3 || policy_ == DECOMP_TACAS13_TARJAN || policy_ == DECOMP_TACAS13_DIJKSTRA || policy_ == DECOMP_TACAS13_NDFS || policy_ == DECOMP_TACAS13_UC13 || policy_ == DECOMP_TACAS13_TUC13);
+    if (policy_ >= DECOMP_TACAS13_TARJAN && policy_ <= DECOMP_TACAS13_TUC13)
+      build_single_thread_decomposition();
+    else if (policy_ == DECOMP_EC_SEQ || policy_ >= ASYNC_DECOMP_EC_SEQ_W1)
+      build_sequenced_decomposition();
+    else
+      build_decomposition();
+  }
+
+  void
+  dead_share::build_async_strong(int count, int consumers)
+  {
+    for (int k = 0; k < count; ++k)
+      if (k < count - consumers)
+        workers_.push_back(new dijkstra_async(factory_, uf_, queue_, k,
+                                              &stop_, &stop_strong_, k != 0,
+                                              option_));
+      else
+        workers_.push_back(new async_worker(factory_, uf_, queue_, k, &stop_,
+                                            &stop_strong_));
+  }
+
+  void
+  dead_share::build_decomposition()
+  {
+    int n = thread_number_;
+    bool weak = factory_->has_weak_part();
+    bool terminal = factory_->has_terminal_part();
+    int y = 1 + weak + terminal;
+    int s = n / y + n % y;
+    int w = weak ? n / y : 0;
+    int t = terminal ? n / y : 0;
+    int consumers = policy_ == DECOMP_EC ? 0 : policy_ - ASYNC_DECOMP_EC_W1 + 1;
+    if (consumers && s < consumers + 1)
+      too_few_threads();
+    if (consumers)
+      build_async_strong(s, consumers);
+    else
+      for (int k = 0; k < s; ++k)
+        workers_.push_back(new concur_opt_dijkstra_ec(
+          factory_, uf_, k, &stop_, &stop_strong_, k != 0, option_));
+    std::printf("Number of threads : %d, strong: %d, weak: %d, terminal: %d\n",
+                n, s, w, t);
+    for (int k = s; k < s + w; ++k)
+      workers_.push_back(
+        new concur_weak_ec(factory_, sht_, k, &stop_, &stop_weak_, option_));
+    for (int k = s + w; k < n; ++k)
+      workers_.push_back(new concur_reachability_ec(
+        factory_, os_, k, t, &stop_, &stop_terminal_, &terminal_idle_,
+        option_));
+  }
+
+  void
+  dead_share::build_sequenced_decomposition()
+  {
+    int n = thread_number_;
+    if (policy_ == DECOMP_EC_SEQ)
+      for (int k = 0; k < n; ++k)
+        workers_.push_back(new concur_opt_dijkstra_ec(
+          factory_, uf_, k, &stop_, &stop_strong_, k != 0, option_));
+    else
+      build_async_strong(n, async_consumers(policy_));
+    if (factory_->has_weak_part())
+      for (int k = 0; k < n; ++k)
+        workers_.push_back(
+          new concur_weak_ec(factory_, sht_, k, &stop_, &stop_weak_, option_));
+    if (factory_->has_terminal_part())
+      for (int k = 0; k < n; ++k)
+        workers_.push_back(new concur_reachability_ec(
+          factory_, os_, k, n, &stop_, &stop_terminal_, &terminal_idle_,
+          option_));
+  }
+
+  void
+  dead_share::build_single_thread_decomposition()
+  {
+    stop_.store(0);
+    instance_automaton_factory* f = factory_;
+    if (f->has_terminal_part())
+      workers_.push_back(new reachability_ec(f, 0, &stop_));
+    else
+      workers_.push_back(new fake_ec(0));
+    if (f->has_weak_part())
+      workers_.push_back(new weak_ec(f, 1, &stop_));
+    else
+      workers_.push_back(new fake_ec(1));
+    if (!f->has_strong_part())
+      {
+        workers_.push_back(new fake_ec(2));
+        return;
+      }
+    switch (policy_)
+      {
+      case DECOMP_TACAS13_TARJAN:
+        workers_.push_back(new single_opt_tarjan_ec(f, 2, &stop_, option_));
+        break;
+      case DECOMP_TACAS13_DIJKSTRA:
+        workers_.push_back(new single_opt_dijkstra_ec(f, 2, &stop_, option_));
+        break;
+      case DECOMP_TACAS13_NDFS:
+        workers_.push_back(new single_opt_ndfs_ec(f, 2, &stop_, option_));
+        break;
+      case DECOMP_TACAS13_UC13:
+        workers_.push_back(new single_opt_uc13_ec(f, 2, &stop_, option_));
+        break;
+      default:
+        workers_.push_back(new single_opt_tuc13_ec(f, 2, &stop_, option_));
+        break;
+      }
+  }
+
+  namespace
+  {
+    void
+    run_worker(concur_ec_stat* w, unsigned index)
+    {
+      std::srand(index);
+      w->check();
+    }
+  }
+
+  void
+  dead_share::run_all()
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < workers_.size(); ++i)
+      threads.emplace_back(run_worker, workers_[i], static_cast<unsigned>(i));
+    for (std::thread& t : threads)
+      t.join();
+  }
+
+  void
+  dead_share::run_groups()
+  {
+    // The last group first: with every part, the terminal workers, then
+    // the weak ones, then the strong ones; a counterexample cancels the
+    // groups not started yet.
+    std::size_t n = static_cast<std::size_t>(thread_number_);
+    for (std::size_t m = workers_.size(); m != 0; m -= n)
+      {
+        std::vector<std::thread> threads;
+        for (std::size_t i = m - n; i < m; ++i)
+          threads.emplace_back(run_worker, workers_[i],
+                               static_cast<unsigned>(i));
+        for (std::thread& t : threads)
+          t.join();
+        if (stop_.load())
+          break;
+      }
+  }
+
+  bool
+  dead_share::check()
+  {
+    std::printf("Start threads ...\n");
+    worker_time t0 = worker_clock::now();
+    if (policy_ == DECOMP_EC_SEQ)
+      run_groups();
+    else
+      run_all();
+    worker_time t1 = worker_clock::now();
+    auto elapsed = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()
+      / 1000000);
+    bool result = false;
+    for (concur_ec_stat* w : workers_)
+      result = w->has_counterexample() || result;
+    report(elapsed);
+    return result;
+  }
+
+  void
+  dead_share::report(unsigned elapsed)
+  {
+    const char* format = "\n[%s] num of threads = %d insert = %d  elapsed "
+                         "time = %d\n";
+    int shown = static_cast<int>(elapsed);
+    if (policy_ == DECOMP_EC || policy_ == REACHABILITY_EC
+        || policy_ == DECOMP_TACAS13_TARJAN
+        || policy_ == DECOMP_TACAS13_DIJKSTRA)
+      {
+        if (int c = os_->inserted())
+          std::printf(format, "OS", thread_number_, c, shown);
+        if (int c = sht_->inserted())
+          std::printf(format, "SHT", thread_number_, c, shown);
+        if (int c = uf_->inserted_count())
+          std::printf(format, "WF", thread_number_, c, shown);
+        return;
+      }
+    std::printf(format, "WF", thread_number_, uf_->inserted_count(), shown);
+  }
+
+  void
+  dead_share::dump_threads()
+  {
+    std::printf("\nTHREADS DUMP : \n");
+    std::int64_t smallest = workers_.front()->elapsed_ms();
+    std::int64_t largest = smallest;
+    for (std::size_t i = 0; i < workers_.size(); ++i)
+      {
+        concur_ec_stat* w = workers_[i];
+        std::int64_t e = w->elapsed_ms();
+        smallest = std::min(smallest, e);
+        largest = std::max(largest, e);
+        std::string csv = w->statistics_csv();
+        std::printf("      @thread : %zu  csv : %s%lld,%s,%d\n", i,
+                    w->has_counterexample() ? "VIOLATED," : "VERIFIED,",
+                    static_cast<long long>(e), csv.c_str(),
+                    w->inserted_states());
+      }
+    std::printf("\n");
+    elapsed_spread_ = largest - smallest;
+  }
+
+  std::string
+  dead_share::statistics_csv()
+  {
+    if (!known_policy(policy_))
+      {
+        std::printf("Error undefined thread policy\n");
+        assert(false);
+      }
+    return std::string(policy_names[policy_]) + ","
+           + std::to_string(thread_number_) + ","
+           + std::to_string(elapsed_spread_);
+  }
+}

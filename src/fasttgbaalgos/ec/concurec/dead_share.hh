@@ -1,0 +1,179 @@
+#pragma once
+
+#include "fasttgbaalgos/ec/concur/openset.hh"
+#include "fasttgbaalgos/ec/concur/queue.hh"
+#include "fasttgbaalgos/ec/concur/sharedhashtable.hh"
+#include "fasttgbaalgos/ec/concur/uf.hh"
+#include "fasttgbaalgos/ec/concurec/concur_ec_stat.hh"
+#include "fasttgbaalgos/ec/opt/opt_dijkstra_scc.hh"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk
+{
+  // Kinds of the requests from the asynchronous producers to the
+  // consumers.
+  enum async_request_kind
+  {
+    // first: a state of the merged component; second: the state of the
+    // root it is merged into; marks: the merged component's marks.
+    UNITE_REQUEST = 4,
+    // first: the root of a closed component.
+    MAKE_DEAD_REQUEST = 8,
+    // The producer is done.
+    END_REQUEST = 16,
+  };
+
+  // The producer of the asynchronous policies: the Dijkstra emptiness
+  // check with marks over its own private structures, which sends what it
+  // learns (unions with their marks, deaths) on its own list of the queue
+  // instead of writing the shared union-find, and reads back only the
+  // states whose own node the union-find shows dead.  It raises
+  // stop_strong when it ends or finds an accepting cycle, and then sends
+  // END_REQUEST.
+  class dijkstra_async : public opt_dijkstra_scc, public concur_ec_stat
+  {
+  public:
+    dijkstra_async(instance_automaton_factory* i, uf* u, queue* q, int tid,
+                   shared_flag* stop, shared_flag* stop_strong, bool swarming,
+                   std::string option = "");
+    bool check() override;
+    ~dijkstra_async() override;
+    bool merge_on_back_edge(const fasttgba_state* d) override;
+    void explore() override;
+    int state_status(const fasttgba_state* d) override;
+    bool has_counterexample() override { return counterexample_found_; }
+    std::string statistics_csv() override;
+    std::int64_t elapsed_ms() override;
+    int inserted_states() override { return inserted_; }
+
+  protected:
+    // Sends the death of the component before it is closed.
+    bool close_root(const fasttgba_state* s, int k) override;
+    void root_merged(const fasttgba_state* d, const fasttgba_state* root,
+                     const markset& m) override;
+
+  private:
+    uf* uf_;
+    queue* queue_;
+    int tid_;
+    shared_flag* stop_;
+    shared_flag* stop_strong_;
+    worker_time start_{};
+    worker_time end_{};
+    int inserted_ = 0;
+  };
+
+  // The consumer of the asynchronous policies: applies the producers'
+  // requests to the shared union-find, polling their lists round-robin,
+  // and reports an accepting cycle when a union gathers every mark.  It
+  // raises stop_strong when it ends.
+  class async_worker : public concur_ec_stat
+  {
+  public:
+    async_worker(instance_automaton_factory* i, uf* u, queue* q, int tid,
+                 shared_flag* stop, shared_flag* stop_strong);
+    bool check() override;
+    ~async_worker() override;
+    bool has_counterexample() override { return counterexample_found_; }
+    std::string statistics_csv() override;
+    std::int64_t elapsed_ms() override;
+    int inserted_states() override { return 0; }
+
+  private:
+    // The next request; null once the search is to stop.
+    lf_queue_request* next_request();
+
+    const fasttgba* a_;
+    uf* uf_;
+    queue* queue_;
+    std::unique_ptr<instance_automaton> instance_;
+    int tid_;
+    shared_flag* stop_;
+    shared_flag* stop_strong_;
+    worker_time start_{};
+    worker_time end_{};
+    bool counterexample_found_ = false;
+    int unite_count_ = 0;
+  };
+
+  // The mixes of workers of the parallel check (names as written in its
+  // statistics line).
+  enum thread_policy
+  {
+    FULL_TARJAN = 0,
+    FULL_DIJKSTRA = 1,
+    MIXED = 2,
+    FULL_TARJAN_EC = 3,
+    FULL_DIJKSTRA_EC = 4,
+    MIXED_EC = 5,
+    DECOMP_EC = 6,
+    REACHABILITY_EC = 7,
+    DECOMP_EC_SEQ = 8,
+    DECOMP_TACAS13_TARJAN = 9,
+    DECOMP_TACAS13_DIJKSTRA = 10,
+    DECOMP_TACAS13_NDFS = 11,
+    DECOMP_TACAS13_UC13 = 12,
+    DECOMP_TACAS13_TUC13 = 13,
+    ASYNC_DIJKSTRA = 14,
+    W2_ASYNC_DIJKSTRA = 15,
+    W3_ASYNC_DIJKSTRA = 16,
+    W4_ASYNC_DIJKSTRA = 17,
+    FINE_GRAIN_DIJKSTRA = 18,
+    ASYNC_DECOMP_EC_W1 = 19,
+    ASYNC_DECOMP_EC_W2 = 20,
+    ASYNC_DECOMP_EC_W3 = 21,
+    ASYNC_DECOMP_EC_SEQ_W1 = 22,
+    ASYNC_DECOMP_EC_SEQ_W2 = 23,
+    ASYNC_DECOMP_EC_SEQ_W3 = 24,
+  };
+
+  // The multi-threaded emptiness check: one worker per thread under a
+  // policy, sharing dead, finished and pending states through lock-free
+  // structures.  check() prints its reports on standard output.
+  class dead_share : public ec
+  {
+  public:
+    // Ends the process with status 1, after a message on standard error,
+    // when the policy's strong part gets no producer or thread_number is
+    // negative.
+    dead_share(instance_automaton_factory* i, int thread_number,
+               thread_policy policy, std::string option = "");
+    bool check() override;
+    ~dead_share() override;
+    virtual std::string statistics_csv();
+    // One line per worker; records the spread of their times.
+    void dump_threads();
+
+  private:
+    void build_workers();
+    void build_decomposition();
+    void build_sequenced_decomposition();
+    void build_single_thread_decomposition();
+    // Strong workers k from 0 to count - 1, the last consumers of them
+    // consumers.
+    void build_async_strong(int count, int consumers);
+    void run_all();
+    void run_groups();
+    void report(unsigned elapsed);
+
+    uf* uf_;
+    queue* queue_;
+    openset* os_;
+    sharedhashtable* sht_;
+    instance_automaton_factory* factory_;
+    int thread_number_;
+    thread_policy policy_;
+    std::int64_t elapsed_spread_ = 0;
+    std::vector<concur_ec_stat*> workers_;
+    shared_flag stop_{0};
+    shared_flag stop_terminal_{0};
+    shared_flag stop_weak_{0};
+    shared_flag terminal_idle_{0};
+    shared_flag stop_strong_{0};
+    std::string option_;
+  };
+}

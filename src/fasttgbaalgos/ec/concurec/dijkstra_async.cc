@@ -1,0 +1,86 @@
+#include "fasttgbaalgos/ec/concurec/dead_share.hh"
+
+#include "fasttgbaalgos/ec/concurec/worker_search.hh"
+
+namespace vesk
+{
+  dijkstra_async::dijkstra_async(instance_automaton_factory* i, uf* u,
+                                 queue* q, int tid, shared_flag* stop,
+                                 shared_flag* stop_strong, bool swarming,
+                                 std::string option)
+    : opt_dijkstra_scc(i, option, swarming, tid), uf_(u), queue_(q),
+      tid_(tid), stop_(stop), stop_strong_(stop_strong)
+  {
+  }
+
+  dijkstra_async::~dijkstra_async() = default;
+
+  bool
+  dijkstra_async::check()
+  {
+    start_ = worker_clock::now();
+    enter_initial_state();
+    explore();
+    raise(stop_strong_);
+    end_ = worker_clock::now();
+    queue_->enqueue(tid_, END_REQUEST, nullptr, nullptr, 0);
+    return counterexample_found_;
+  }
+
+  void
+  dijkstra_async::explore()
+  {
+    search_until_stopped(
+      *this, todo, a_, swarming_, tid_,
+      [this] { return raised(stop_) || raised(stop_strong_); },
+      [this](const fasttgba_state* d) { return state_status(d); },
+      transition_count_, counterexample_found_, [] {});
+    if (counterexample_found_)
+      raise(stop_strong_);
+  }
+
+  int
+  dijkstra_async::state_status(const fasttgba_state* d)
+  {
+    if (H.find(d) != H.end())
+      return LIVE;
+    if (deadstore_->contains(d) || uf_->is_dead_direct(d))
+      return DEAD;
+    return UNKNOWN;
+  }
+
+  bool
+  dijkstra_async::close_root(const fasttgba_state* s, int k)
+  {
+    queue_->enqueue(tid_, MAKE_DEAD_REQUEST, s->add_reference(), nullptr, 0);
+    return opt_dijkstra_scc::close_root(s, k);
+  }
+
+  bool
+  dijkstra_async::merge_on_back_edge(const fasttgba_state* d)
+  {
+    return merge(d, true).all();
+  }
+
+  void
+  dijkstra_async::root_merged(const fasttgba_state* d,
+                              const fasttgba_state* root, const markset& m)
+  {
+    const fasttgba_state* first = d->add_reference();
+    const fasttgba_state* second = root->add_reference();
+    queue_->enqueue(tid_, UNITE_REQUEST, first, second,
+                    static_cast<std::int32_t>(m.to_word()));
+  }
+
+  std::string
+  dijkstra_async::statistics_csv()
+  {
+    return "dijkstra_async," + opt_dijkstra_scc::statistics_csv();
+  }
+
+  std::int64_t
+  dijkstra_async::elapsed_ms()
+  {
+    return elapsed_between(start_, end_);
+  }
+}

@@ -1,0 +1,359 @@
+#include "tgbaalgos/se05.hh"
+
+#include "tgba/state.hh"
+#include "tgba/succiter.hh"
+#include "tgba/tgba.hh"
+#include "tgbaalgos/bitstate.hh"
+#include "tgbaalgos/heldstates.hh"
+#include "tgbaalgos/ndfs_resumable.hh"
+#include "tgbaalgos/ndfs_search.hh"
+
+#include <cassert>
+#include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vesk
+{
+  namespace
+  {
+    enum se05_color { WHITE = 0, CYAN = 1, BLUE = 2, RED = 3 };
+
+    using state_set = std::unordered_set<const state*, state_hash_functor,
+                                         state_equal_functor>;
+
+    // Removes the one state of hc equal to s.
+    void
+    erase_cyan(state_set& hc, const state* s)
+    {
+      [[maybe_unused]] std::size_t i = hc.erase(s);
+      assert(i == 1);
+    }
+
+    // Keeps every visited state: the cyan ones apart, the others with
+    // their colour.  Exact.
+    class explicit_se05_search_heap
+    {
+    public:
+      static constexpr int has_state_count = 1;
+      static constexpr bool reliable = true;
+
+      using color_map = std::unordered_map<const state*, int,
+                                           state_hash_functor,
+                                           state_equal_functor>;
+
+      class color_ref
+      {
+      public:
+        color_ref(explicit_se05_search_heap& heap, const state* cyan)
+          : heap_(heap), cyan_(cyan)
+        {
+        }
+        color_ref(explicit_se05_search_heap& heap, int* c)
+          : heap_(heap), c_(c)
+        {
+        }
+
+        bool is_white() const { return !cyan_ && !c_; }
+        int
+        color() const
+        {
+          if (cyan_)
+            return CYAN;
+          return c_ ? *c_ : WHITE;
+        }
+
+        void
+        paint(int c)
+        {
+          if (!cyan_)
+            {
+              assert(!is_white());
+              *c_ = c;
+              return;
+            }
+          assert(c != CYAN);
+          erase_cyan(heap_.hc, cyan_);
+          heap_.h.emplace(cyan_, c);
+        }
+
+      private:
+        explicit_se05_search_heap& heap_;
+        const state* cyan_ = nullptr;
+        int* c_ = nullptr;
+      };
+
+      explicit_se05_search_heap() = default;
+      explicit_se05_search_heap(const explicit_se05_search_heap&) = delete;
+      explicit_se05_search_heap&
+      operator=(const explicit_se05_search_heap&) = delete;
+
+      ~explicit_se05_search_heap()
+      {
+        release_states(hc);
+        release_states(h);
+      }
+
+      // s becomes the heap's own copy when the heap holds it.
+      color_ref
+      get_color_ref(const state*& s)
+      {
+        if (auto i = find_held(hc, s); i != hc.end())
+          return color_ref(*this, *i);
+        auto j = find_held(h, s);
+        return color_ref(*this, j == h.end() ? nullptr : &j->second);
+      }
+
+      void
+      insert_cyan(const state* s)
+      {
+        assert(hc.find(s) == hc.end() && h.find(s) == h.end());
+        hc.insert(s);
+      }
+
+      void forget(const state*) {}
+
+      bool
+      has_been_visited(const state* s) const
+      {
+        return hc.count(s) > 0 || h.count(s) > 0;
+      }
+
+      unsigned size() const { return h.size() + hc.size(); }
+
+      // A successor the red search does not keep: only a white one is
+      // not the heap's own copy.
+      void drop_red_successor(const state* s, const color_ref& c)
+      {
+        if (c.is_white())
+          s->release();
+      }
+
+    private:
+      color_map h;
+      state_set hc;
+    };
+
+    // Two bits per hash slot, and the cyan states apart: a cyan state's
+    // bits are not written while it stays on the blue stack.  The heap
+    // owns no state.
+    class bsh_se05_search_heap
+    {
+    public:
+      static constexpr int has_state_count = 0;
+      static constexpr bool reliable = false;
+
+      class color_ref
+      {
+      public:
+        color_ref(state_set& hc, const state* cyan, bit_state_table::slot s)
+          : hc_(hc), cyan_(cyan), s_(s)
+        {
+        }
+
+        bool is_white() const { return !cyan_ && s_.get() == WHITE; }
+        int color() const { return cyan_ ? CYAN : s_.get(); }
+
+        void
+        paint(int c)
+        {
+          if (cyan_ && c != CYAN)
+            erase_cyan(hc_, cyan_);
+          s_.set(c);
+        }
+
+      private:
+        state_set& hc_;
+        const state* cyan_;
+        bit_state_table::slot s_;
+      };
+
+      explicit bsh_se05_search_heap(std::size_t size) : table(size) {}
+
+      color_ref
+      get_color_ref(const state*& s)
+      {
+        auto i = hc.find(s);
+        return color_ref(hc, i != hc.end() ? *i : nullptr, table.slot_of(s));
+      }
+
+      void
+      insert_cyan(const state* s)
+      {
+        assert(get_color_ref(s).is_white());
+        hc.insert(s);
+      }
+
+      void forget(const state* s) { s->release(); }
+
+      bool
+      has_been_visited(const state* s) const
+      {
+        return hc.count(s) > 0 || table.slot_of(s).get() != WHITE;
+      }
+
+      // The search owns every state it met.
+      void
+      drop_red_successor(const state* s, const color_ref&)
+      {
+        s->release();
+      }
+
+    private:
+      bit_state_table table;
+      state_set hc;
+    };
+
+    template <class Heap>
+    class se05_search final : public ndfs_search
+    {
+    public:
+      template <class... HeapArgs>
+      se05_search(const tgba* a, option_values o, HeapArgs... args)
+        : ndfs_search(a, std::move(o)), heap(args...)
+      {
+        assert(a->number_of_acceptance_conditions() <= 1);
+      }
+
+      ~se05_search() override { forget_stacks(heap); }
+
+      bool is_reliable() const override { return Heap::reliable; }
+
+      emptiness_check_result*
+      check() override
+      {
+        if (st_red.empty())
+          {
+            assert(st_blue.empty());
+            const state* s0 = automaton_->initial_state();
+            add_state();
+            heap.insert_cyan(s0);
+            push_item(st_blue, s0, bddfalse, bddfalse);
+            if (!blue_dfs())
+              return nullptr;
+          }
+        else
+          {
+            heap.forget(st_red.front().s);
+            pop_item(st_red);
+            if ((st_red.empty() || !red_dfs()) && !blue_dfs())
+              return nullptr;
+          }
+        return new resumable_result<se05_search, Heap>(*this, options_);
+      }
+
+      std::ostream&
+      write_statistics(std::ostream& os) const override
+      {
+        return write_counts_and_counterexample(os);
+      }
+
+      const Heap& get_heap() const { return heap; }
+
+    private:
+      // The destination of t, whose colour is c, turns red and goes on
+      // the red stack.
+      void
+      paint_red_and_push(typename Heap::color_ref& c, const successor& t)
+      {
+        c.paint(RED);
+        push_item(st_red, t.s, t.label, t.acc);
+      }
+
+      bool
+      blue_dfs()
+      {
+        while (!st_blue.empty())
+          {
+            stack_entry& f = st_blue.front();
+            if (!f.it->done())
+              {
+                successor t = take_successor(f);
+                typename Heap::color_ref c = heap.get_color_ref(t.s);
+                if (c.is_white())
+                  {
+                    add_state();
+                    heap.insert_cyan(t.s);
+                    push_item(st_blue, t.s, t.label, t.acc);
+                  }
+                else if (c.color() == CYAN
+                         && (accepting(t.acc)
+                             || (f.s->compare(t.s) != 0 && accepting(f.acc))))
+                  {
+                    paint_red_and_push(c, t);
+                    return true;
+                  }
+                else if (accepting(t.acc) && c.color() != RED)
+                  {
+                    paint_red_and_push(c, t);
+                    if (red_dfs())
+                      return true;
+                  }
+                else
+                  {
+                    heap.forget(t.s);
+                  }
+                continue;
+              }
+            const state* s = f.s;
+            bdd label = f.label;
+            bdd acc = f.acc;
+            pop_item(st_blue);
+            typename Heap::color_ref c = heap.get_color_ref(s);
+            assert(!c.is_white());
+            if (!st_blue.empty() && accepting(acc) && c.color() != RED)
+              {
+                paint_red_and_push(c, {s, label, acc});
+                if (red_dfs())
+                  return true;
+              }
+            else
+              {
+                c.paint(BLUE);
+                heap.forget(s);
+              }
+          }
+        return false;
+      }
+
+      bool
+      red_dfs()
+      {
+        assert(!st_red.empty());
+        while (!st_red.empty())
+          {
+            stack_entry& f = st_red.front();
+            if (f.it->done())
+              {
+                heap.forget(f.s);
+                pop_item(st_red);
+                continue;
+              }
+            successor t = take_successor(f);
+            typename Heap::color_ref c = heap.get_color_ref(t.s);
+            int color = c.color();
+            if (color == CYAN || color == BLUE)
+              {
+                paint_red_and_push(c, t);
+                if (color == CYAN)
+                  return true;
+                continue;
+              }
+            heap.drop_red_successor(t.s, c);
+          }
+        return false;
+      }
+
+      Heap heap;
+    };
+  }
+
+  emptiness_check*
+  new_se05_search(const tgba* a, option_values o)
+  {
+    std::size_t size = bit_state_table_size(o);
+    if (size)
+      return new se05_search<bsh_se05_search_heap>(a, std::move(o), size);
+    return new se05_search<explicit_se05_search_heap>(a, std::move(o));
+  }
+}

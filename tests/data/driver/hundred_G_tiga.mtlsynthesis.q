@@ -1,0 +1,4 @@
+control: A[] A<>TBA.S1
+
+control: A[] A<>TBA.S2
+

@@ -1,0 +1,241 @@
+// The parallel check: its policies, reports, statistics line, and the
+// combinations it refuses.
+
+#include "fasttgbaalgos/ec/concurec/dead_share.hh"
+#include "fasttgbaalgos/ec/opt/opt_tarjan_scc.hh"
+#include "parts.hh"
+#include "run_check.hh"
+#include "support/fast_automata.hh"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace vesk;
+
+namespace
+{
+  const char* const empty_summary = "probe:0  density:0.0% count:0        ";
+
+  std::size_t
+  count_of(const std::string& text, const std::string& what)
+  {
+    std::size_t n = 0;
+    for (std::size_t i = text.find(what); i != std::string::npos;
+         i = text.find(what, i + 1))
+      ++n;
+    return n;
+  }
+}
+
+TEST(dead_share, one_tarjan_worker_reports_the_states_it_entered)
+{
+  test::fast_tables t(1, 2);
+  std::vector<test::fast_edge> edges = {
+    {0, 1}, {1, 2, {}, {0}}, {2, 1}, {2, 3}, {3, 3, {}, {1}}};
+  auto a = test::make_explicit(t, 0, edges);
+  simple_instance_factory f(a.get());
+  EXPECT_FALSE(opt_tarjan_ec(&f).check());
+  test::check_run r = test::run_check(&f, 1, FULL_TARJAN_EC);
+  EXPECT_FALSE(r.answer);
+  std::string head = "Start threads ...\n\n[WF] num of threads = 1 insert = 4"
+                     "  elapsed time = T\n\nTHREADS DUMP : \n      @thread : "
+                     "0  csv : VERIFIED,T,tarjan_ec,";
+  EXPECT_EQ(r.out.substr(0, head.size()), head) << r.out;
+  std::string tail = ",0,4\n\n" + std::string(empty_summary);
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+  EXPECT_EQ(count_of(r.out, "@thread"), 1u);
+  EXPECT_EQ(r.csv, "FULL_TARJAN_EC,1,0");
+}
+
+TEST(dead_share, reachability_counts_the_reachable_states)
+{
+  test::fast_tables t(1, 1);
+  std::mt19937 gen(3);
+  auto a = test::make_explicit(t, 0, test::random_edges(gen, 30, 1, 1, 0.1));
+  int reachable = static_cast<int>(test::explore_graph(*a).arcs.size());
+  simple_instance_factory f(a.get());
+  for (int n : {1, 3, 8})
+    {
+      test::check_run r = test::run_check(&f, n, REACHABILITY_EC);
+      EXPECT_FALSE(r.answer);
+      std::string os = "\n[OS] num of threads = " + std::to_string(n)
+                       + " insert = " + std::to_string(reachable)
+                       + "  elapsed time = T\n";
+      EXPECT_EQ(r.out.rfind("Start threads ...\n" + os, 0), 0u) << r.out;
+      EXPECT_EQ(r.out.find("[WF]"), std::string::npos);
+      EXPECT_EQ(count_of(r.out, "@thread"), static_cast<std::size_t>(n));
+    }
+}
+
+TEST(dead_share, the_single_thread_decomposition_on_a_simple_factory)
+{
+  test::fast_tables t(0, 1);
+  auto a = test::make_explicit(t, 0, {{0, 1}, {1, 0, {}, {0}}});
+  simple_instance_factory f(a.get());
+  struct row
+  {
+    thread_policy p;
+    const char* tag;
+    const char* report;
+  };
+  for (row r : {row{DECOMP_TACAS13_TARJAN, "tarjan", ""},
+                row{DECOMP_TACAS13_DIJKSTRA, "dijkstra", ""},
+                row{DECOMP_TACAS13_UC13, "uc13",
+                    "\n[WF] num of threads = 5 insert = 0  elapsed time = T\n"},
+                row{DECOMP_TACAS13_TUC13, "tuc13",
+                    "\n[WF] num of threads = 5 insert = 0  elapsed time = T\n"}})
+    {
+      test::check_run c = test::run_check(&f, 5, r.p);
+      EXPECT_TRUE(c.answer);
+      std::string expected =
+        std::string("Start threads ...\n") + r.report
+        + "\nTHREADS DUMP : \n"
+          "      @thread : 0  csv : VERIFIED,T,no_ec,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
+          "      @thread : 1  csv : VERIFIED,T,no_ec,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
+          "      @thread : 2  csv : VIOLATED,T,"
+        + r.tag + ",";
+      EXPECT_EQ(c.out.substr(0, expected.size()), expected) << c.out;
+      EXPECT_EQ(count_of(c.out, "@thread"), 3u);
+    }
+}
+
+// A simple instance's strong part is its whole automaton.
+TEST(dead_share, the_nested_search_runs_on_a_simple_factory)
+{
+  test::fast_tables t(0, 1);
+  auto a = test::make_explicit(t, 0, {{0, 1}, {1, 0, {}, {0}}});
+  simple_instance_factory f(a.get());
+  test::check_run r = test::run_check(&f, 2, DECOMP_TACAS13_NDFS);
+  EXPECT_TRUE(r.answer);
+  EXPECT_NE(r.out.find("      @thread : 2  csv : VIOLATED,T,ndfs,"),
+            std::string::npos)
+    << r.out;
+}
+
+TEST(dead_share, the_decomposition_splits_the_threads_among_the_parts)
+{
+  test::fast_tables t(2, 1);
+  std::mt19937 gen(9);
+  test::decomposed_product d(t, gen, 10, 4, 1);
+  testing::internal::CaptureStdout();
+  {
+    dead_share c(d.factory.get(), 4, DECOMP_EC);
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "Number of threads : 4, strong: 2, weak: 1, terminal: 1\n");
+}
+
+TEST(dead_share, the_sequenced_decomposition_runs_the_terminal_group_first)
+{
+  // The only accepting cycle is the terminal state's, which the strong
+  // part does not see: the terminal group finds it, and the weak and
+  // strong groups never start.
+  test::fast_tables t(2, 1);
+  auto system = test::make_explicit(t, 0, {{0, 1}, {1, 0}});
+  std::vector<test::fast_edge> prop = {{0, 0}, {0, 1, {{0, true}}},
+                                       {1, 1, {}, {0}}};
+  auto property = test::make_explicit(t, 0, prop);
+  test::classify_sccs(*property, 2, prop, 1);
+  fasttgba_product p(system.get(), property.get());
+  test::strong_view strong(&p);
+  test::parts_factory f(&p, &strong, &p, &p);
+  test::check_run r = test::run_check(&f, 2, DECOMP_EC_SEQ);
+  EXPECT_TRUE(r.answer);
+  EXPECT_EQ(count_of(r.out, "@thread"), 6u);
+  // Strong and weak workers that never ran: no state, no time.
+  EXPECT_NE(r.out.find("      @thread : 0  csv : VERIFIED,T,dijkstra_ec,0,"),
+            std::string::npos)
+    << r.out;
+  EXPECT_NE(r.out.find("      @thread : 2  csv : VERIFIED,T,weak_dfs,0\n"),
+            std::string::npos)
+    << r.out;
+}
+
+namespace
+{
+  // An asynchronous policy and the largest thread count it refuses.
+  struct refusal
+  {
+    thread_policy p;
+    int refused;
+  };
+
+  class asynchronous_policies : public ::testing::TestWithParam<refusal>
+  {
+  };
+}
+
+TEST_P(asynchronous_policies, need_a_producer)
+{
+  test::fast_tables t(0, 2);
+  auto a = test::make_explicit(t, 0, {{0, 1}, {1, 0}, {0, 0, {}, {0, 1}}});
+  simple_instance_factory f(a.get());
+  refusal r = GetParam();
+  EXPECT_EXIT(dead_share(&f, r.refused, r.p), testing::ExitedWithCode(1),
+              "^Not enough threads for the strong part : Abort\n$");
+  EXPECT_TRUE(test::run_check(&f, r.refused + 1, r.p).answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  dead_share, asynchronous_policies,
+  ::testing::Values(refusal{ASYNC_DIJKSTRA, 1}, refusal{W2_ASYNC_DIJKSTRA, 2},
+                    refusal{W3_ASYNC_DIJKSTRA, 3},
+                    refusal{W4_ASYNC_DIJKSTRA, 4},
+                    refusal{ASYNC_DECOMP_EC_W1, 1},
+                    refusal{ASYNC_DECOMP_EC_W2, 2},
+                    refusal{ASYNC_DECOMP_EC_W3, 3},
+                    refusal{ASYNC_DECOMP_EC_SEQ_W1, 1},
+                    refusal{ASYNC_DECOMP_EC_SEQ_W2, 2},
+                    refusal{ASYNC_DECOMP_EC_SEQ_W3, 3}));
+
+TEST(dead_share, a_negative_thread_count_is_refused)
+{
+  test::fast_tables t(0, 1);
+  auto a = test::make_explicit(t, 0, {{0, 0}});
+  simple_instance_factory f(a.get());
+  EXPECT_EXIT(dead_share(&f, -2, FULL_TARJAN), testing::ExitedWithCode(1),
+              "^Not enough threads for the strong part : Abort\n$");
+}
+
+TEST(dead_share, a_producer_alone_finds_a_fully_marked_self_loop)
+{
+  test::fast_tables t(0, 2);
+  auto a = test::make_explicit(t, 0, {{0, 0, {}, {0, 1}}, {0, 1}, {1, 0}});
+  simple_instance_factory f(a.get());
+  test::check_run r = test::run_check(&f, 2, ASYNC_DIJKSTRA);
+  EXPECT_TRUE(r.answer);
+  EXPECT_NE(r.out.find("      @thread : 0  csv : VIOLATED,T,dijkstra_async,"),
+            std::string::npos)
+    << r.out;
+  EXPECT_NE(r.out.find("      @thread : 1  csv : VERIFIED,T,0,consumer,0\n"),
+            std::string::npos)
+    << r.out;
+}
+
+TEST(dead_share, the_statistics_line_before_and_after_the_dump)
+{
+  test::fast_tables t(0, 1);
+  auto a = test::make_explicit(t, 0, {{0, 1}, {1, 1}});
+  simple_instance_factory f(a.get());
+  EXPECT_EQ(test::run_check(&f, 4, FULL_TARJAN, false).csv, "FULL_TARJAN,4,0");
+  std::string csv = test::run_check(&f, 3, W2_ASYNC_DIJKSTRA).csv;
+  EXPECT_EQ(csv.rfind("W2_ASYNC_DIJKSTRA,3,", 0), 0u) << csv;
+}
+
+TEST(dead_share_death, construction_preconditions)
+{
+  test::fast_tables t(0, 1);
+  auto a = test::make_explicit(t, 0, {{0, 0}});
+  simple_instance_factory f(a.get());
+  EXPECT_DEATH(dead_share(nullptr, 2, FULL_TARJAN),
+               "dead_share.cc.*i && thread_number");
+  EXPECT_DEATH(dead_share(&f, 0, FULL_TARJAN),
+               "dead_share.cc.*i && thread_number");
+  EXPECT_DEATH(dead_share(&f, 2, static_cast<thread_policy>(25)),
+               "dead_share.cc.*policy_ == DECOMP_EC \\|\\| policy_ == "
+               "DECOMP_EC_SEQ \\|\\| policy_ == ASYNC_DECOMP_EC_W1 .*"
+               "policy_ == DECOMP_TACAS13_TUC13");
+}

@@ -1,0 +1,304 @@
+// The shared structures of the parallel check over fast states: the two
+// union-finds, the request queue, the open set and the shared hash table.
+
+#include "fasttgbaalgos/ec/concur/openset.hh"
+#include "fasttgbaalgos/ec/concur/queue.hh"
+#include "fasttgbaalgos/ec/concur/sharedhashtable.hh"
+#include "fasttgbaalgos/ec/concur/uf.hh"
+#include "support/fast_automata.hh"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace vesk;
+
+namespace
+{
+  // Counted states s0, s1, ... (new objects, one reference each, given
+  // back by the fixture).
+  struct states
+  {
+    test::fast_tables t{0, 2};
+    test::counting_automaton a{t, 0, {}};
+    std::vector<const fasttgba_state*> s;
+
+    explicit states(int n)
+    {
+      for (int i = 0; i < n; ++i)
+        s.push_back(a.state_numbered(i));
+    }
+    ~states()
+    {
+      for (const fasttgba_state* x : s)
+        x->release_reference();
+    }
+    markset
+    marks(std::initializer_list<int> m) const
+    {
+      return t.make_marks(m);
+    }
+  };
+
+  using uf_maker = std::function<uf*(int)>;
+
+  std::string
+  word_text(const markset& m)
+  {
+    return std::to_string(m.to_word());
+  }
+
+  class both_ufs : public ::testing::TestWithParam<int>
+  {
+  protected:
+    std::unique_ptr<uf>
+    make(int threads)
+    {
+      if (GetParam())
+        return std::make_unique<uf_fine_grain>(threads);
+      return std::make_unique<uf_lock_free>(threads);
+    }
+  };
+}
+
+TEST_P(both_ufs, make_set_counts_each_state_once)
+{
+  states st(3);
+  testing::internal::CaptureStdout();
+  {
+    auto u = make(2);
+    EXPECT_TRUE(u->make_set(st.s[0], 0));
+    // An equal state of another object is the same key.
+    const fasttgba_state* copy = st.a.state_numbered(0);
+    EXPECT_FALSE(u->make_set(copy, 1));
+    copy->release_reference();
+    EXPECT_TRUE(u->make_set(st.s[1], 1));
+    EXPECT_EQ(u->inserted_count(), 2);
+    EXPECT_FALSE(u->is_dead(st.s[2]));
+    EXPECT_FALSE(u->is_dead(st.s[0]));
+  }
+  testing::internal::GetCapturedStdout();
+  // The copy is gone; a reference the table kept would show as a leak.
+  EXPECT_EQ(st.a.live(), 3);
+}
+
+TEST_P(both_ufs, unite_returns_the_union_marks_only_when_marks_are_brought)
+{
+  states st(4);
+  testing::internal::CaptureStdout();
+  {
+    auto u = make(1);
+    for (const fasttgba_state* x : st.s)
+      u->make_set(x, 0);
+    bool dead = false;
+    // b's set holds {1}.
+    EXPECT_EQ(word_text(u->unite(st.s[1], st.s[2], st.marks({1}), &dead)),
+              "2");
+    EXPECT_FALSE(dead);
+    // Without marks, the lock-free union's marks are not read; the
+    // fine-grained one reads both roots under their locks anyway.
+    EXPECT_EQ(word_text(u->unite(st.s[3], st.s[1], st.marks({}), &dead)),
+              GetParam() ? "2" : "0");
+    // With marks, they are, including those the linked root brought.
+    EXPECT_EQ(word_text(u->unite(st.s[0], st.s[1], st.marks({0}), &dead)),
+              "3");
+    EXPECT_EQ(word_text(u->unite(st.s[0], st.s[3], st.marks({0}), &dead)),
+              "3");
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_P(both_ufs, a_dead_union_reports_dead)
+{
+  states st(3);
+  testing::internal::CaptureStdout();
+  {
+    auto u = make(1);
+    for (const fasttgba_state* x : st.s)
+      u->make_set(x, 0);
+    u->make_dead(st.s[0]);
+    EXPECT_TRUE(u->is_dead(st.s[0]));
+    bool dead = false;
+    EXPECT_EQ(word_text(u->unite(st.s[1], st.s[0], st.marks({1}), &dead)),
+              "2");
+    EXPECT_TRUE(dead);
+    EXPECT_TRUE(u->is_dead(st.s[1]));
+    EXPECT_FALSE(u->is_dead(st.s[2]));
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+// Threads unite random pairs of one set of states and kill some sets; the
+// partition and the deaths agree with a sequential union-find of the same
+// operations.
+TEST_P(both_ufs, threads_agree_with_a_sequential_union_find)
+{
+  test::fast_tables t(0, 0);
+  std::vector<test::fast_edge> none;
+  auto a = test::make_explicit(t, 0, none);
+  const int n = 200;
+  std::vector<const fasttgba_state*> s;
+  for (int i = 0; i < n; ++i)
+    s.push_back(a->make_state(i)->add_reference());
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 0; i < 4 * 150; ++i)
+    pairs.emplace_back(pick(gen), pick(gen));
+  // The reference.
+  std::vector<int> parent(n);
+  for (int i = 0; i < n; ++i)
+    parent[i] = i;
+  std::function<int(int)> find = [&](int x) {
+    return parent[x] == x ? x : parent[x] = find(parent[x]);
+  };
+  for (auto [x, y] : pairs)
+    parent[find(x)] = find(y);
+  testing::internal::CaptureStdout();
+  {
+    auto u = make(4);
+    for (int i = 0; i < n; ++i)
+      u->make_set(s[i], 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+      threads.emplace_back([&, k] {
+        bool dead;
+        for (int i = k; i < static_cast<int>(pairs.size()); i += 4)
+          u->unite(s[pairs[i].first], s[pairs[i].second],
+                   markset(t.accs), &dead);
+      });
+    for (std::thread& th : threads)
+      th.join();
+    // Killing one state of a set kills exactly that set.
+    u->make_dead(s[0]);
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(u->is_dead(s[i]), find(i) == find(0)) << i;
+  }
+  testing::internal::GetCapturedStdout();
+  for (const fasttgba_state* x : s)
+    x->release_reference();
+}
+
+INSTANTIATE_TEST_SUITE_P(uf, both_ufs, ::testing::Values(0, 1),
+                         [](const auto& info) {
+                           return info.param ? "fine_grain" : "lock_free";
+                         });
+
+TEST(uf_lock_free, make_and_unite_inserts_and_carries_marks)
+{
+  states st(3);
+  testing::internal::CaptureStdout();
+  {
+    uf_lock_free u(2);
+    bool dead = false;
+    EXPECT_EQ(u.make_and_unite(st.s[0], st.s[1], 2, &dead, 1), 2);
+    EXPECT_EQ(u.make_and_unite(st.s[1], st.s[2], 1, &dead, 0), 3);
+    EXPECT_EQ(u.inserted_count(), 3);
+    EXPECT_FALSE(dead);
+    u.make_set_dead(st.s[2], 0);
+    EXPECT_TRUE(u.is_dead(st.s[0]));
+    // Only a node directly under the dead set is seen by the direct test.
+    EXPECT_TRUE(u.is_dead_direct(st.s[2]) || u.is_dead_direct(st.s[0])
+                || u.is_dead_direct(st.s[1]));
+    EXPECT_EQ(u.make_and_unite(st.s[0], st.s[2], 1, &dead, 0), 1);
+    EXPECT_TRUE(dead);
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+TEST(shared_structures, summaries_are_printed_only_after_insertions)
+{
+  states st(1);
+  testing::internal::CaptureStdout();
+  {
+    uf_lock_free u(1);
+    openset os(1);
+    sharedhashtable sht(1);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  testing::internal::CaptureStdout();
+  {
+    uf_lock_free u(1);
+    u.make_set(st.s[0], 0);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "probe:0  density:0.0% count:0        ");
+  testing::internal::CaptureStdout();
+  {
+    sharedhashtable sht(1);
+    const fasttgba_state* stored = nullptr;
+    EXPECT_TRUE(sht.insert(st.s[0], &stored));
+    EXPECT_EQ(stored, st.s[0]);
+    EXPECT_TRUE(sht.contains(st.s[0]));
+    const fasttgba_state* copy = st.a.state_numbered(0);
+    EXPECT_FALSE(sht.insert(copy, &stored));
+    EXPECT_EQ(stored, st.s[0]);
+    copy->release_reference();
+    EXPECT_EQ(sht.inserted(), 1);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "probe:0  density:0.0% count:0        ");
+  testing::internal::CaptureStdout();
+  {
+    openset os(2);
+    EXPECT_TRUE(os.push(st.s[0]));
+    EXPECT_FALSE(os.push(st.s[0]));
+    EXPECT_EQ(os.pop(1), st.s[0]);
+    EXPECT_EQ(os.pop(0), nullptr);
+    EXPECT_EQ(os.inserted(), 1);
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("probe:0  density:0.0% count:0        [0x0] 0x", 0), 0)
+    << out;
+  EXPECT_NE(out.find("...\n"), std::string::npos);
+  EXPECT_EQ(st.a.live(), 1);
+}
+
+TEST(queue, each_list_keeps_its_order_and_consumers_poll_round_robin)
+{
+  queue q(2);
+  EXPECT_EQ(q.poll(), nullptr);  // list 0
+  q.enqueue(0, 4, nullptr, nullptr, 1);
+  q.enqueue(0, 4, nullptr, nullptr, 2);
+  q.enqueue(1, 8, nullptr, nullptr, 3);
+  std::vector<int> seen;
+  for (int i = 0; i < 5; ++i)
+    if (lf_queue_request* r = q.poll())
+      seen.push_back(r->marks);
+  EXPECT_EQ(seen, (std::vector<int>{3, 1, 2}));
+}
+
+TEST(queue, leftover_requests_give_their_states_back)
+{
+  states st(2);
+  {
+    queue q(1);
+    q.enqueue(0, 4, st.s[0]->add_reference(), st.s[1]->add_reference(), 0);
+    q.enqueue(0, 8, st.s[1]->add_reference(), nullptr, 0);
+  }
+  // Only the fixture's references are left: releasing them frees all.
+  for (const fasttgba_state* x : st.s)
+    x->release_reference();
+  st.s.clear();
+  EXPECT_EQ(st.a.live(), 0);
+}
+
+TEST(uf_fine_grain_death, unsupported_operations_and_unknown_states)
+{
+  states st(2);
+  uf_fine_grain u(1);
+  bool dead;
+  EXPECT_DEATH(u.make_and_unite(st.s[0], st.s[1], 0, &dead, 0), "uf.cc.*false");
+  EXPECT_DEATH(u.is_dead_direct(st.s[0]), "uf.cc.*false");
+  EXPECT_DEATH(u.make_set_dead(st.s[0], 0), "uf.cc.*false");
+  EXPECT_DEATH(u.make_dead(st.s[0]), "uf.cc.*n");
+  EXPECT_DEATH(u.make_set(nullptr, 0), "uf.cc.*key");
+  uf_lock_free l(1);
+  EXPECT_DEATH(l.make_dead(nullptr), "uf.cc.*key");
+}
