@@ -50,10 +50,12 @@ namespace vesk
     int
     compare(const state* other) const override
     {
+      // Hash lookups compare a state with itself most of the time: answer
+      // that before the costlier type check.
+      if (other == this)
+        return 0;
       const state_explicit* s = dynamic_cast<const state_explicit*>(other);
       assert(s);
-      if (s == this)
-        return 0;
       return this < s ? 1 : -1;
     }
 

@@ -4,6 +4,7 @@
 #include "tgba/bddsupport.hh"
 
 #include <cassert>
+#include <utility>
 
 namespace vesk
 {
@@ -128,7 +129,9 @@ namespace vesk
         assert(spi->second < 0);
         spi->second = n;
       }
-    scc_map_.push_back(root_.front());
+    // The caller drops the root record at once: move it rather than copy
+    // its lists, sets and maps.
+    scc_map_.push_back(std::move(root_.front()));
     return n;
   }
 
@@ -250,10 +253,11 @@ namespace vesk
             useful |= conv.as_single_minterm(arc_acc_.front())
               | r.useful_acceptance;
             merged_states.splice(merged_states.end(), r.states);
-            merged_succs.insert(r.successor_sccs.begin(),
-                                r.successor_sccs.end());
+            // Splicing the nodes keeps the entries already present, as
+            // inserting copies would, without allocating.
+            merged_succs.merge(r.successor_sccs);
             merged_conds.insert(arc_cond_.front());
-            merged_conds.insert(r.conditions.begin(), r.conditions.end());
+            merged_conds.merge(r.conditions);
             support &= r.propositions;
             root_.pop_front();
             arc_acc_.pop_front();
@@ -262,8 +266,8 @@ namespace vesk
         component& r = root_.front();
         r.acceptance |= merged_acc;
         r.states.splice(r.states.end(), merged_states);
-        r.successor_sccs.insert(merged_succs.begin(), merged_succs.end());
-        r.conditions.insert(merged_conds.begin(), merged_conds.end());
+        r.successor_sccs.merge(merged_succs);
+        r.conditions.merge(merged_conds);
         r.propositions &= support;
         r.trivial = false;
         r.useful_acceptance |= useful;

@@ -11,7 +11,6 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace vesk
 {
@@ -107,7 +106,9 @@ namespace vesk
       h_;
     int dfs_counter_;
     std::deque<std::pair<const state*, tgba_succ_iterator*>> dfs_stack_;
-    std::vector<component> scc_map_;
+    // A deque: closing a component never relocates the earlier records,
+    // whose copies would allocate (a bdd has no move constructor).
+    std::deque<component> scc_map_;
     unsigned self_loop_count_;
   };
 }
