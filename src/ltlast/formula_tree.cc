@@ -2,9 +2,12 @@
 
 #include "ltlast/automatop.hh"
 #include "ltlast/constant.hh"
+#include "ltlast/formula_holder.hh"
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
+#include <vector>
 
 namespace vesk::ltl::formula_tree
 {
@@ -23,22 +26,29 @@ namespace vesk::ltl::formula_tree
       return unop::intern(u->op, instantiate_template(u->child.get(), v));
     if (auto b = dynamic_cast<const node_binop*>(n))
       {
-        formula* rhs = instantiate_template(b->rhs.get(), v);
+        // Held while the left side is built: an argument out of range
+        // there raises.
+        formula_holder rhs(instantiate_template(b->rhs.get(), v));
         formula* lhs = instantiate_template(b->lhs.get(), v);
-        return binop::intern(b->op, lhs, rhs);
+        return binop::intern(b->op, lhs, rhs.take());
       }
     if (auto m = dynamic_cast<const node_multop*>(n))
       {
-        formula* rhs = instantiate_template(m->rhs.get(), v);
+        formula_holder rhs(instantiate_template(m->rhs.get(), v));
         formula* lhs = instantiate_template(m->lhs.get(), v);
-        return multop::intern(m->op, lhs, rhs);
+        return multop::intern(m->op, lhs, rhs.take());
       }
     if (auto a = dynamic_cast<const node_nfa*>(n))
       {
-        auto* operands = new automatop::vec;
+        std::vector<formula_holder> held;
+        held.reserve(a->children.size());
         for (const node_ptr& c : a->children)
-          operands->push_back(instantiate_template(c.get(), v));
-        return automatop::intern(a->automaton, operands, false);
+          held.emplace_back(instantiate_template(c.get(), v));
+        auto operands = std::make_unique<automatop::vec>();
+        operands->reserve(held.size());
+        for (formula_holder& h : held)
+          operands->push_back(h.take());
+        return automatop::intern(a->automaton, operands.release(), false);
       }
     assert(0);
     return nullptr;

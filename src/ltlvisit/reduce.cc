@@ -1,11 +1,13 @@
 #include "ltlvisit/reduce.hh"
 
 #include "ltlast/allnodes.hh"
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/basicreduce.hh"
 #include "ltlvisit/contain.hh"
 #include "ltlvisit/fingerprint.hh"
 #include "ltlvisit/lunabbrev.hh"
 #include "ltlvisit/nenoform.hh"
+#include "ltlvisit/node_shape.hh"
 #include "ltlvisit/simpfg.hh"
 #include "ltlvisit/syntimpl.hh"
 
@@ -29,134 +31,171 @@ namespace vesk::ltl
       return syntactically_implies_negated(f, g, negate_right);
     }
 
-    binop*
-    as_binop(formula* f, binop::operation_kind op1, binop::operation_kind op2)
+    // The family's other operator: W for U, U for W, M for R, R for M.
+    binop::operation_kind
+    family_partner(binop::operation_kind op)
     {
-      auto* b = dynamic_cast<binop*>(f);
-      return b && (b->operation() == op1 || b->operation() == op2) ? b
-                                                                  : nullptr;
-    }
-
-    // Binop rules proved by syntactic implication; takes over a and b.
-    formula*
-    reduce_binop_by_implication(binop::operation_kind op, formula* a,
-                                formula* b)
-    {
-      formula* t = constant::true_node();
-      formula* f = constant::false_node();
       switch (op)
         {
         case binop::U:
-          // a implies b: b.  !b implies a: F b.
-          if (implies(a, b))
-            {
-              a->release();
-              return b;
-            }
-          if (neg(b, a, false))
-            {
-              // Built before a goes: a may hold the last reference on a
-              // node that would otherwise be made again, with a new serial.
-              formula* r = unop::intern(unop::F, b);
-              a->release();
-              return r;
-            }
-          if (binop* bb = as_binop(b, binop::U, binop::W);
-              bb && implies(a, bb->left_operand()))
-            {
-              a->release();
-              return b;
-            }
-          break;
-
-        case binop::R:
-          if (implies(b, a))
-            {
-              a->release();
-              return b;
-            }
-          if (neg(b, a, true))
-            {
-              formula* r = unop::intern(unop::G, b);
-              a->release();
-              return r;
-            }
-          if (binop* bb = as_binop(b, binop::R, binop::M);
-              bb && implies(bb->left_operand(), a))
-            {
-              a->release();
-              return b;
-            }
-          if (binop* bb = as_binop(b, binop::R, binop::R);
-              bb && implies(a, bb->left_operand()))
-            {
-              formula* r = binop::intern(binop::R, a,
-                                         bb->right_operand()->share());
-              b->release();
-              return r;
-            }
-          break;
-
+          return binop::W;
         case binop::W:
-          if (implies(a, b))
-            {
-              a->release();
-              return b;
-            }
-          if (neg(b, a, false))
-            {
-              a->release();
-              b->release();
-              return t;
-            }
-          if (binop* bb = as_binop(b, binop::W, binop::W);
-              bb && implies(a, bb->left_operand()))
-            {
-              a->release();
-              return b;
-            }
-          break;
-
+          return binop::U;
+        case binop::R:
+          return binop::M;
         case binop::M:
-          if (implies(b, a))
-            {
-              a->release();
-              return b;
-            }
-          if (neg(b, a, true))
-            {
-              a->release();
-              b->release();
-              return f;
-            }
-          if (binop* bb = as_binop(b, binop::M, binop::M);
-              bb && implies(bb->left_operand(), a))
-            {
-              a->release();
-              return b;
-            }
-          if (binop* bb = as_binop(b, binop::M, binop::R);
-              bb && implies(a, bb->left_operand()))
-            {
-              formula* r = binop::intern(binop::M, a,
-                                         bb->right_operand()->share());
-              b->release();
-              return r;
-            }
-          break;
-
+          return binop::R;
         case binop::Xor:
         case binop::Implies:
         case binop::Equiv:
           break;
         }
-      return binop::intern(op, a, b);
+      assert(!"not a temporal binop");
+      return op;
+    }
+
+    // a U b, a W b, a R b and a M b by syntactic implication; takes over a
+    // and b.  The rules of R and M are the duals of those of U and W: every
+    // implication runs the other way, and G and false stand for F and true.
+    formula*
+    reduce_temporal_by_implication(binop::operation_kind op, formula_holder a,
+                                   formula_holder b)
+    {
+      const bool release = op == binop::R || op == binop::M;
+      // W and M give a constant where U and R give a unop, and absorb only
+      // nested operators of their own kind.
+      const bool constant_when_excluded = op == binop::W || op == binop::M;
+      // x implies y for U and W, y implies x for R and M.
+      auto leads_to = [release](const formula* x, const formula* y) {
+        return release ? implies(y, x) : implies(x, y);
+      };
+
+      // a U b  ==  a W b  ==  b when a implies b;
+      // a R b  ==  a M b  ==  b when b implies a.
+      if (leads_to(a.get(), b.get()))
+        return b.take();
+      // a U b  ==  F b and a W b  ==  true when !b implies a;
+      // a R b  ==  G b and a M b  ==  false when b implies !a.
+      if (neg(b.get(), a.get(), release))
+        {
+          // The unop is built before a goes: a may hold the last reference
+          // on a node that would otherwise be made again, with a new serial.
+          formula* r = constant_when_excluded
+            ? (release ? constant::false_node() : constant::true_node())
+            : unop::intern(release ? unop::G : unop::F, b.take());
+          a.reset();
+          b.reset();
+          return r;
+        }
+      // b is c op d, or c U d, c W d under U and c R d, c M d under R: b
+      // when a implies c (U, W), when c implies a (R, M).
+      if (binop* bb = as_binop(b.get(), op,
+                               constant_when_excluded ? op
+                                                      : family_partner(op));
+          bb && leads_to(a.get(), bb->left_operand()))
+        return b.take();
+      // a R (c R d)  ==  a R d, a M (c R d)  ==  a M d and
+      // a M (c M d)  ==  a M d when a implies c.
+      if (release)
+        if (binop* bb = as_binop(b.get(), binop::R, op);
+            bb && implies(a.get(), bb->left_operand()))
+          return binop::intern(op, a.take(), bb->right_operand()->share());
+      return binop::intern(op, a.take(), b.take());
+    }
+
+    // Binop rules proved by syntactic implication; takes over a and b.
+    formula*
+    reduce_binop_by_implication(binop::operation_kind op, formula_holder a,
+                                formula_holder b)
+    {
+      switch (op)
+        {
+        case binop::U:
+        case binop::W:
+        case binop::R:
+        case binop::M:
+          return reduce_temporal_by_implication(op, std::move(a),
+                                                std::move(b));
+        case binop::Xor:
+        case binop::Implies:
+        case binop::Equiv:
+          break;
+        }
+      return binop::intern(op, a.take(), b.take());
+    }
+
+    // Drops the operands of an Or (is_or) or And made redundant by the
+    // first one: an operand implying it under Or, implied by it under And
+    // (and the first one itself when it is the redundant one).  Only pairs
+    // with the current first operand are examined.
+    void
+    drop_implied_operands(bool is_or, std::vector<formula*>& v)
+    {
+      bool dropped = true;
+      while (dropped && v.size() > 1)
+        {
+          dropped = false;
+          for (std::size_t j = 1; j < v.size(); ++j)
+            {
+              formula* first = v[0];
+              formula* e = v[j];
+              bool drop_e = is_or ? implies(e, first) : implies(first, e);
+              if (drop_e)
+                {
+                  e->release();
+                  v.erase(v.begin() + j);
+                  dropped = true;
+                  break;
+                }
+              bool drop_first = is_or ? implies(first, e) : implies(e, first);
+              if (drop_first)
+                {
+                  first->release();
+                  v.erase(v.begin());
+                  dropped = true;
+                  break;
+                }
+            }
+        }
+    }
+
+    // x | y with !x implying y is true; x & y with x implying !y is false.
+    bool
+    has_excluding_pair(bool is_or, const std::vector<formula*>& v)
+    {
+      for (std::size_t x = 0; x < v.size(); ++x)
+        for (std::size_t y = 0; y < v.size(); ++y)
+          if (x != y && neg(v[x], v[y], !is_or))
+            return true;
+      return false;
     }
 
     void
     classify(const formula* f, eventual_universal_visitor& v)
     {
       f->dispatch(v);
+    }
+
+    // One run of the chosen passes, in their fixed order; f keeps its
+    // reference, the result carries a new one.
+    formula*
+    run_passes(const formula* f, unsigned options)
+    {
+      formula_holder cur(remove_logic_abbreviations(f));
+      cur.reset(simplify_into_f_g(cur.get()));
+      cur.reset(to_negative_normal_form(cur.get(), false));
+      if (options & opt_basic_rules)
+        cur.reset(apply_basic_reductions(cur.get()));
+      if (options & (opt_syntactic_implication | opt_eventual_universal))
+        {
+          reduce_visitor v(options);
+          cur->dispatch(v);
+          cur.reset(v.result());
+        }
+      if (options & (opt_containment | opt_containment_stronger))
+        cur.reset(reduce_by_containment(
+            cur.get(), options & opt_containment_stronger));
+      return cur.take();
     }
   }
 
@@ -240,38 +279,40 @@ namespace vesk::ltl
     binop::operation_kind op = node->operation();
     bool eu = options_ & opt_eventual_universal;
 
-    formula* b = reduce_to_fixpoint(node->right_operand(), options_);
+    formula_holder b(reduce_to_fixpoint(node->right_operand(), options_));
     eventual_universal_visitor vb;
-    classify(b, vb);
+    classify(b.get(), vb);
     // a U b == b when b is eventual; a R b == b when b is universal.
     if (eu && ((op == binop::U && vb.eventual())
                || (op == binop::R && vb.universal())))
       {
-        result_ = b;
+        result_ = b.take();
         return;
       }
 
-    formula* a = reduce_to_fixpoint(node->left_operand(), options_);
+    formula_holder a(reduce_to_fixpoint(node->left_operand(), options_));
     eventual_universal_visitor va;
-    classify(a, va);
+    classify(a.get(), va);
     if (eu)
       {
+        // a M b == a & b when a is eventual.
         if (op == binop::M && va.eventual())
           {
-            result_ = multop::intern(multop::And, a, b);
+            result_ = multop::intern(multop::And, a.take(), b.take());
             return;
           }
+        // a W b == a | b when a is universal.
         if (op == binop::W && va.universal())
           {
-            result_ = multop::intern(multop::Or, a, b);
+            result_ = multop::intern(multop::Or, a.take(), b.take());
             return;
           }
       }
 
     if (!(options_ & opt_syntactic_implication))
-      result_ = binop::intern(op, a, b);
+      result_ = binop::intern(op, a.take(), b.take());
     else
-      result_ = reduce_binop_by_implication(op, a, b);
+      result_ = reduce_binop_by_implication(op, std::move(a), std::move(b));
   }
 
   void
@@ -287,47 +328,14 @@ namespace vesk::ltl
     if (options_ & opt_syntactic_implication)
       {
         const bool is_or = c == multop::Or;
-        // Drop operands made redundant by the first one.  Only pairs with
-        // the current first operand are examined.
-        bool dropped = true;
-        while (dropped && v.size() > 1)
+        drop_implied_operands(is_or, v);
+        if (has_excluding_pair(is_or, v))
           {
-            dropped = false;
-            for (std::size_t j = 1; j < v.size(); ++j)
-              {
-                formula* first = v[0];
-                formula* e = v[j];
-                bool drop_e = is_or ? implies(e, first) : implies(first, e);
-                if (drop_e)
-                  {
-                    e->release();
-                    v.erase(v.begin() + j);
-                    dropped = true;
-                    break;
-                  }
-                bool drop_first =
-                  is_or ? implies(first, e) : implies(e, first);
-                if (drop_first)
-                  {
-                    first->release();
-                    v.erase(v.begin());
-                    dropped = true;
-                    break;
-                  }
-              }
+            for (formula* f : v)
+              f->release();
+            result_ = is_or ? constant::true_node() : constant::false_node();
+            return;
           }
-
-        // x | y with !x implies y is true; x & y with x implies !y is false.
-        for (std::size_t x = 0; x < v.size(); ++x)
-          for (std::size_t y = 0; y < v.size(); ++y)
-            if (x != y && neg(v[x], v[y], !is_or))
-              {
-                for (formula* f : v)
-                  f->release();
-                result_ = is_or ? constant::true_node()
-                                : constant::false_node();
-                return;
-              }
       }
 
     result_ = multop::intern(c, new multop::vec(v));
@@ -482,12 +490,6 @@ namespace vesk::ltl
     if (!f)
       return nullptr;
 
-    // Takes over cur's reference and replaces cur with next.
-    auto step = [](formula*& cur, formula* next) {
-      cur->release();
-      cur = next;
-    };
-
     // Every pass keeps the meaning, so a pass that gives back a formula met
     // earlier in this loop has entered a cycle that would never settle:
     // that formula is returned.  Earlier formulas are not kept alive (their
@@ -499,20 +501,7 @@ namespace vesk::ltl
     formula* prev = f->share();
     for (unsigned pass = 1;; ++pass)
       {
-        formula* cur = remove_logic_abbreviations(prev);
-        step(cur, simplify_into_f_g(cur));
-        step(cur, to_negative_normal_form(cur, false));
-        if (options & opt_basic_rules)
-          step(cur, apply_basic_reductions(cur));
-        if (options & (opt_syntactic_implication | opt_eventual_universal))
-          {
-            reduce_visitor v(options);
-            cur->dispatch(v);
-            step(cur, v.result());
-          }
-        if (options & (opt_containment | opt_containment_stronger))
-          step(cur, reduce_by_containment(
-                        cur, options & opt_containment_stronger));
+        formula* cur = run_passes(prev, options);
         bool settled = cur == prev;
         if (!settled && pass >= passes_before_watching)
           {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace vesk::ltl;
 using vesk::test::prop;
@@ -65,6 +68,44 @@ TEST(automatop, instantiate_template)
     g->release();
   EXPECT_EQ(binop::live_count(), 0u);
   EXPECT_EQ(unop::live_count(), 0u);
+}
+
+// A template whose argument number is out of range raises only once some
+// of its other operands are built: those must be given back, whatever the
+// node that holds them.
+TEST(automatop, failed_instantiation_gives_back_built_operands)
+{
+  formula* a = prop("a");
+  std::vector<formula*> args{a};
+  auto arg = [](int i) { return std::make_shared<node_atomic>(i); };
+  auto next_a = std::make_shared<node_unop>(unop::X, arg(0));
+  auto automaton = std::make_shared<nfa>();
+  auto operands_of_nfa = std::make_shared<node_nfa>();
+  operands_of_nfa->automaton = automaton;
+  operands_of_nfa->children = {next_a, arg(0), arg(3)};
+  const std::vector<std::pair<const char*, node_ptr>> cases{
+      {"binop", std::make_shared<node_binop>(binop::U, arg(4), next_a)},
+      {"multop", std::make_shared<node_multop>(multop::And, arg(4), next_a)},
+      {"nfa", operands_of_nfa},
+      {"nested",
+       std::make_shared<node_unop>(
+           unop::G, std::make_shared<node_binop>(
+                        binop::R, std::make_shared<node_multop>(
+                                      multop::Or, arg(7), arg(0)),
+                        next_a))},
+  };
+  const auto before = dynamic_cast<ref_formula*>(a)->reference_count();
+  for (const auto& [name, t] : cases)
+    {
+      SCOPED_TRACE(name);
+      EXPECT_THROW(instantiate_template(t.get(), args), std::out_of_range);
+      EXPECT_EQ(dynamic_cast<ref_formula*>(a)->reference_count(), before);
+      EXPECT_EQ(unop::live_count(), 0u);
+      EXPECT_EQ(binop::live_count(), 0u);
+      EXPECT_EQ(multop::live_count(), 0u);
+      EXPECT_EQ(automatop::live_count(), 0u);
+    }
+  a->release();
 }
 
 TEST(automatop, nfa_states_edges_and_arity)

@@ -69,6 +69,16 @@ namespace vesk::ltl
             rewrite_case{"(p R q) & F p", "p M q"},
             rewrite_case{"F p & (p R q)", "p M q"},
             rewrite_case{"F p & (q W p)", "q U p"},
+            // Each family keeps its operator until an operand of the other
+            // kind (or the absorbed unop) turns it.
+            rewrite_case{"(p W q) | (p W r)", "p W (q | r)"},
+            rewrite_case{"(q M p) | (r M p)", "(q | r) M p"},
+            rewrite_case{"(q W p) & (r W p)", "(q & r) W p"},
+            rewrite_case{"(p M q) & (p R r)", "p M (q & r)"},
+            // The shared side is the left one of U and W under Or, the right
+            // one under And, and the other way round for R and M.
+            rewrite_case{"(p U q) | (r U q)", "(p U q) | (r U q)"},
+            rewrite_case{"(q R p) | (q R r)", "(q R p) | (q R r)"},
             // Every match of a scan is merged, not only the first one.
             rewrite_case{"G p | (p U q) | (p W r)", "(p W r) | (p W q)"},
             rewrite_case{"F p & (p R q) & (r U p)", "(r U p) & (p M q)"},

@@ -74,6 +74,18 @@ namespace vesk::ltl
             reduce_case{2, "p R (q R r)", "p R (q R r)"},
             reduce_case{2, "(p | q) R (p R r)", "p R r"},
             reduce_case{2, "p R ((p | q) R r)", "p R r"},
+            // W and M absorb only a nested operator of their own kind; U and
+            // R, either kind of their family.
+            reduce_case{2, "(p & q) U (p W r)", "p W r"},
+            reduce_case{2, "(p & q) W (p W r)", "p W r"},
+            reduce_case{2, "(p & q) W (p U r)", "(p & q) W (p U r)"},
+            reduce_case{2, "(p | q) R (p M r)", "p M r"},
+            reduce_case{2, "(p | q) M (p M r)", "p M r"},
+            reduce_case{2, "(p | q) M (p R r)", "(p | q) M (p R r)"},
+            // Into a op d: R only from a nested R, M from either.
+            reduce_case{2, "p M ((p | q) R r)", "p M r"},
+            reduce_case{2, "p M ((p | q) M r)", "p M r"},
+            reduce_case{2, "p R ((p | q) M r)", "p R ((p | q) M r)"},
             // Only pairs with the first operand are compared: q & r is
             // never compared with q.
             reduce_case{2, "p | q | (q & r)", "p | q | (q & r)"},
