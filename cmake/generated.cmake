@@ -58,11 +58,11 @@ endif()
 find_package(BISON 3.8 REQUIRED)
 find_package(FLEX 2.6 REQUIRED)
 
-set(VESK_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
+set(VESK_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
 set(vesk_parser_dir ${VESK_GENERATED_INCLUDE_DIR}/parser)
 file(MAKE_DIRECTORY ${vesk_parser_dir})
 
-BISON_TARGET(vesk_ltlparse ${CMAKE_SOURCE_DIR}/src/parser/ltlparse.yy
+BISON_TARGET(vesk_ltlparse ${PROJECT_SOURCE_DIR}/src/parser/ltlparse.yy
   ${vesk_parser_dir}/ltlparse_bison.cc
   DEFINES_FILE ${vesk_parser_dir}/ltlparse.hh
   COMPILE_FLAGS "-Wall")
@@ -77,7 +77,7 @@ add_custom_command(
   COMMENT "Adjusting the traces of the formula parser"
   VERBATIM)
 
-FLEX_TARGET(vesk_ltlscan ${CMAKE_SOURCE_DIR}/src/parser/ltlscan.ll
+FLEX_TARGET(vesk_ltlscan ${PROJECT_SOURCE_DIR}/src/parser/ltlscan.ll
   ${vesk_parser_dir}/ltlscan.cc)
 ADD_FLEX_BISON_DEPENDENCY(vesk_ltlscan vesk_ltlparse)
 

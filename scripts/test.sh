@@ -10,6 +10,26 @@ cd "$(dirname "$0")/.."
 [ -f build/build.ninja ] ||
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=
 cmake --build build -j "$(nproc)" --target vesk_program
+
+# The installed package: the optimised build, installed into a temporary
+# prefix, must serve a project that says find_package(vesk) and links
+# vesk::vesk (scripts/consumer parses, translates and draws a formula).
+# Each step is quiet unless it fails.
+quiet() {
+  local log
+  if ! log=$("$@" 2>&1); then
+    printf '%s\n' "$log" >&2
+    echo "$0: the installed package failed at: $*" >&2
+    return 1
+  fi
+}
+consumer=$(mktemp -d)
+trap 'rm -rf "$consumer"' EXIT
+quiet cmake --install build --prefix "$consumer/prefix"
+quiet cmake -S scripts/consumer -B "$consumer/build" -G Ninja \
+  -DCMAKE_PREFIX_PATH="$consumer/prefix"
+quiet cmake --build "$consumer/build"
+quiet "$consumer/build/vesk_consumer"
 export VESK_CORPUS_PROGRAM=${VESK_CORPUS_PROGRAM:-$PWD/build/bin/vesk}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
