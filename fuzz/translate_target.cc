@@ -11,9 +11,7 @@
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/apcollect.hh"
 #include "ltlvisit/length.hh"
-#include "ltlvisit/lunabbrev.hh"
-#include "ltlvisit/nenoform.hh"
-#include "ltlvisit/reduce.hh"
+#include "ltlvisit/prepare.hh"
 #include "ltlvisit/tostring.hh"
 #include "parser/default_environment.hh"
 #include "tgba/bdddict.hh"
@@ -75,17 +73,6 @@ namespace vesk::fuzz
       tgba2completed_ba(os, controllable, a, false);
     }
 
-    // The program's rewriting of the parsed formula.
-    held_formula
-    rewrite(const ltl::formula* f)
-    {
-      held_formula plain(ltl::remove_logic_abbreviations(f));
-      held_formula nnf(ltl::to_negative_normal_form(plain.get(), false));
-      held_formula reduced(ltl::reduce_to_fixpoint(nnf.get(),
-                                                   ltl::opt_basic_rules));
-      return held_formula(ltl::remove_logic_abbreviations(reduced.get()));
-    }
-
     struct proposition_set_releaser
     {
       void operator()(ltl::proposition_set* s) const
@@ -108,7 +95,7 @@ namespace vesk::fuzz
       if (!parsed || ltl::formula_length(parsed.get()) > longest_parsed
           || doubling_operators(parsed.get()) > most_doubling)
         return;
-      held_formula f = rewrite(parsed.get());
+      held_formula f(ltl::prepare_input(parsed.get()));
       if (ltl::formula_length(f.get()) > longest_formula)
         return;
 

@@ -2,9 +2,7 @@
 
 #include "driver/outputs.hh"
 #include "ltlvisit/apcollect.hh"
-#include "ltlvisit/lunabbrev.hh"
-#include "ltlvisit/nenoform.hh"
-#include "ltlvisit/reduce.hh"
+#include "ltlvisit/prepare.hh"
 #include "ltlvisit/tostring.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbatba.hh"
@@ -73,13 +71,7 @@ namespace vesk::driver
                       const std::string& dot_directory)
   {
     assert(!run_dict && "the previous translation is not discarded");
-    ltl::formula* plain = ltl::remove_logic_abbreviations(f);
-    ltl::formula* g = ltl::to_negative_normal_form(plain, false);
-    plain->release();
-    ltl::formula* reduced = ltl::reduce_to_fixpoint(g, ltl::opt_basic_rules);
-    g->release();
-    ltl::formula* h = ltl::remove_logic_abbreviations(reduced);
-    reduced->release();
+    ltl::formula* h = ltl::prepare_input(f);
     std::cout << std::endl;
 
     // Every event is controllable.

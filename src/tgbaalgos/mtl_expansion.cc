@@ -1,38 +1,19 @@
 #include "tgbaalgos/mtl_expansion.hh"
 
 #include "ltlast/allnodes.hh"
-#include "ltlvisit/clockcollect.hh"
-#include "ltlvisit/lunabbrev.hh"
-#include "ltlvisit/nenoform.hh"
+#include "ltlvisit/prepare.hh"
 #include "ltlvisit/reduce.hh"
+#include "misc/bdd_id_less.hh"
 #include "misc/bddop.hh"
 #include "misc/minato.hh"
 #include "tgba/bdddict.hh"
-#include "tgba/formula2bdd.hh"
 
 #include <map>
+#include <utility>
 
 namespace vesk
 {
   using namespace ltl;
-
-  namespace
-  {
-    // Abbreviations removed, negations pushed down, and simplified when
-    // asked to: the formula of the initial state.
-    const formula*
-    rewrite_input(const formula* f, int reduce_options)
-    {
-      formula* plain = remove_logic_abbreviations(f);
-      formula* nnf = to_negative_normal_form(plain, false);
-      plain->release();
-      if (reduce_options == 0)
-        return nnf;
-      formula* reduced = reduce_to_fixpoint(nnf, reduce_options);
-      nnf->release();
-      return reduced;
-    }
-  }
 
   timed_expansion::timed_expansion(const formula* f, bdd_dict* dict,
                                    bool fair_loop_approx,
@@ -45,14 +26,14 @@ namespace vesk
       reduce_options_(reduce_options),
       one_transition_per_cube_(one_transition_per_cube)
   {
-    const formula* start = rewrite_input(f, reduce_options);
+    formula_holder start(prepare_for_tableau(f, reduce_options));
     vars_ = std::make_unique<translation_vars>(dict);
 
     bdd all_promises = bddtrue;
     if (fair_loop_approx || unobservable_)
       {
         ltl_promise_visitor promises(vars_.get());
-        const_cast<formula*>(start)->dispatch(promises);
+        start->dispatch(promises);
         all_promises = promises.all_promises;
       }
     states_ = std::make_unique<state_translator>(*vars_, fair_loop_approx,
@@ -61,8 +42,8 @@ namespace vesk
       encode_events(f, unobservable_props, observable_props);
 
     aut_ = std::make_unique<tgba_explicit_formula>(dict);
-    pending_.insert(start);
-    add_state(start);
+    add_state(start.get());
+    pending_.insert(start.take());
   }
 
   timed_expansion::~timed_expansion()
@@ -120,13 +101,13 @@ namespace vesk
     states_made_.insert(f);
   }
 
-  const formula*
+  formula_holder
   timed_expansion::next_pending()
   {
     if (pending_.empty())
-      return nullptr;
+      return formula_holder();
     auto i = pending_.begin();
-    const formula* f = *i;
+    formula_holder f(const_cast<formula*>(*i));
     pending_.erase(i);
     return f;
   }
@@ -166,43 +147,31 @@ namespace vesk
   bdd
   timed_expansion::fix_resets(const bdd& label, const formula* dest)
   {
-    bdd kept = bddtrue;
-    std::unique_ptr<clock_index_set> clocks(collect_clock_indices(dest));
-    for (int k: *clocks)
-      {
-        int kind = clock_kinds[k];
-        if (kind != until_upper_bound && kind != release_lower_bound)
-          continue;
-        formula* reset = clock_reset::intern(k);
-        bdd v = bdd_ithvar(dict_->claim_proposition_var(reset, vars_.get()));
-        reset->release();
-        vars_->inverted_reset_cube &= v;
-        kept &= v;
-      }
+    bdd kept = vars_->inverted_clock_resets_of(dest);
     bdd mentioned = bdd_exist_outside(label, vars_->inverted_reset_cube);
     bdd rest = bdd_exist(label, vars_->inverted_reset_cube);
     return rest & bdd_exist(kept, mentioned);
   }
 
-  const formula*
-  timed_expansion::reduce_destination(const formula* dest)
+  formula_holder
+  timed_expansion::reduce_destination(formula_holder dest)
   {
     if (reduce_options_ == 0)
       return dest;
-    formula* reduced = reduce_to_fixpoint(dest, reduce_options_);
-    dest->release();
-    if (reduced == constant::false_node())
-      return nullptr;
+    formula_holder reduced(reduce_to_fixpoint(dest.get(), reduce_options_));
+    dest.reset();
+    if (reduced.get() == constant::false_node())
+      return formula_holder();
     return reduced;
   }
 
   const formula*
-  timed_expansion::representative(const formula* dest)
+  timed_expansion::representative(formula_holder dest)
   {
-    bdd b = states_->translation_of(dest);
+    bdd b = states_->translation_of(dest.get());
     const formula* rep = states_->representative_of(b);
     rep->share();
-    dest->release();
+    dest.reset();
     return rep;
   }
 
@@ -311,9 +280,9 @@ namespace vesk
                                  bool merge_by_label, bool fix_clock_resets)
   {
     translation_vars& vars = *vars_;
-    while (const formula* now = next_pending())
+    while (formula_holder now = next_pending())
       {
-        bdd res = state_translation(now);
+        bdd res = state_translation(now.get());
         bdd letter_vars = letter_vars_of(res);
         bdd letters = letters_of(res);
 
@@ -331,16 +300,16 @@ namespace vesk
                  cube = cover.next_cube())
               {
                 bdd label = bdd_exist(cube, vars.next_cube);
-                const formula* dest =
+                formula_holder next(
                   vars.cube_as_formula(bdd_exist_outside(cube,
-                                                         vars.next_cube));
+                                                         vars.next_cube)));
                 if (fix_clock_resets)
-                  label = fix_resets(label, dest);
-                dest = reduce_destination(dest);
-                if (!dest)
+                  label = fix_resets(label, next.get());
+                next = reduce_destination(std::move(next));
+                if (!next)
                   continue;
-                if (merge_equivalent_states)
-                  dest = representative(dest);
+                const formula* dest = merge_equivalent_states
+                  ? representative(std::move(next)) : next.take();
                 if (!merge_by_label)
                   {
                     add_successor(vars, succ, label, dest);
@@ -356,8 +325,7 @@ namespace vesk
               add_successor(vars, succ, label, dest);
             dests_by_label.clear();
           }
-        make_transitions(now, succ);
-        now->release();
+        make_transitions(now.get(), succ);
       }
   }
 

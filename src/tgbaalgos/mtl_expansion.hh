@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ltlast/formula.hh"
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/apcollect.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/mtl_tableau.hh"
@@ -34,9 +35,9 @@ namespace vesk
     timed_expansion& operator=(const timed_expansion&) = delete;
     ~timed_expansion();
 
-    // Takes the smallest pending formula (by serial number), or null when
-    // none is left; the caller owns the reference it is given.
-    const ltl::formula* next_pending();
+    // Takes the smallest pending formula (by serial number) with its
+    // reference, or nothing when none is left.
+    ltl::formula_holder next_pending();
 
     // The translation of a state, with the unobservable self-loop.
     bdd state_translation(const ltl::formula* now);
@@ -48,12 +49,12 @@ namespace vesk
     // The reset fix-up: afterwards every reset literal of the label means
     // that its clock is reset.
     bdd fix_resets(const bdd& label, const ltl::formula* dest);
-    // Reduces dest when asked to (taking its reference); null when the
-    // destination became false.
-    const ltl::formula* reduce_destination(const ltl::formula* dest);
+    // Reduces dest when asked to; nothing when the destination became
+    // false.
+    ltl::formula_holder reduce_destination(ltl::formula_holder dest);
     // The first formula with the same translation as dest (taking dest's
     // reference and giving one of the representative).
-    const ltl::formula* representative(const ltl::formula* dest);
+    const ltl::formula* representative(ltl::formula_holder dest);
 
     // Turns a state's successor map into its transitions and puts the new
     // destinations into the pending set.  With merged_labels (labels that

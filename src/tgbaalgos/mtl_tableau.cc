@@ -1,10 +1,14 @@
 #include "tgbaalgos/mtl_tableau.hh"
 
 #include "ltlast/allnodes.hh"
+#include "ltlast/formula_holder.hh"
+#include "ltlvisit/clockcollect.hh"
 #include "misc/bddop.hh"
 #include "misc/minato.hh"
 #include "tgba/bdddict.hh"
 
+#include <memory>
+#include <optional>
 
 namespace vesk
 {
@@ -66,11 +70,22 @@ namespace vesk
     return var;
   }
 
+  namespace
+  {
+    // A direct reset literal resets its clock; an inverted one lets it
+    // run on, and its absence resets it.
+    bool
+    resets_directly(int kind)
+    {
+      return kind == release_upper_bound || kind == until_lower_bound;
+    }
+  }
+
   int
   translation_vars::add_reset_var(const formula* reset, int kind)
   {
     int var = dict->claim_proposition_var(reset, this);
-    if (kind == release_upper_bound || kind == until_lower_bound)
+    if (resets_directly(kind))
       direct_reset_cube &= bdd_ithvar(var);
     else
       inverted_reset_cube &= bdd_ithvar(var);
@@ -80,10 +95,31 @@ namespace vesk
   int
   translation_vars::add_clock_reset_var(int clock)
   {
-    formula* reset = clock_reset::intern(clock);
-    int var = add_reset_var(reset, clock_kinds[clock]);
-    reset->release();
-    return var;
+    formula_holder reset(clock_reset::intern(clock));
+    return add_reset_var(reset.get(), clock_kinds[clock]);
+  }
+
+  bdd
+  translation_vars::resets_of(const formula* f, bool inverted_only)
+  {
+    bdd resets = bddtrue;
+    std::unique_ptr<clock_index_set> clocks(collect_clock_indices(f));
+    for (int k: *clocks)
+      if (!inverted_only || !resets_directly(clock_kinds[k]))
+        resets &= bdd_ithvar(add_clock_reset_var(k));
+    return resets;
+  }
+
+  bdd
+  translation_vars::clock_resets_of(const formula* f)
+  {
+    return resets_of(f, false);
+  }
+
+  bdd
+  translation_vars::inverted_clock_resets_of(const formula* f)
+  {
+    return resets_of(f, true);
   }
 
   formula*
@@ -174,6 +210,28 @@ namespace vesk
   // ---------------------------------------------------------------------
   // ltl_trad_visitor
 
+  namespace
+  {
+    bdd
+    next_literal(translation_vars& v, const formula* f)
+    {
+      return bdd_ithvar(v.next_var_of(f));
+    }
+
+    // For a formula made only to be looked up: the reference goes at once.
+    bdd
+    next_literal(translation_vars& v, formula_holder f)
+    {
+      return next_literal(v, f.get());
+    }
+
+    bdd
+    promise_literal(translation_vars& v, const formula* f)
+    {
+      return bdd_ithvar(v.add_promise_var(f));
+    }
+  }
+
   bdd
   translate_subformula(translation_vars& v, const formula* f)
   {
@@ -191,13 +249,13 @@ namespace vesk
   bdd
   ltl_trad_visitor::next(const formula* f)
   {
-    return bdd_ithvar(v_->next_var_of(f));
+    return next_literal(*v_, f);
   }
 
   bdd
   ltl_trad_visitor::promise(const formula* f)
   {
-    return bdd_ithvar(v_->add_promise_var(f));
+    return promise_literal(*v_, f);
   }
 
   void
@@ -363,160 +421,278 @@ namespace vesk
     assert(!"unsupported operator");
   }
 
-  // The first step (entering f) and the continuation (f entered earlier,
-  // still running on its clock) of a timed operator; timed is the timed
-  // next of f.  The order of registration numbers the variables.  The
-  // operands of a BDD operator are not evaluated in a fixed order, so
-  // where both sides build nodes they are built in named steps, left
-  // before right: node numbers order the label and key maps.
+  // ---------------------------------------------------------------------
+  // Timed operators: registration, then one combination per family
+
+  namespace
+  {
+    // The literals of one step of a timed operator f = a op b: the first
+    // step (entering f) or the continuation (f entered earlier, still
+    // running on its clock).
+    struct timed_step
+    {
+      bool first;
+      bdd r1;        // a now
+      bdd r2;        // b now
+      bdd reset;     // R: the reset literal of f's clock
+      bdd xt;        // XT: f goes on as its timed next
+      bdd xc;        // XC: f's clock constraint holds next
+      bdd xnc;       // XNC: it does not
+      bdd x_untimed; // XU or XR: a U b or a R b next, once the bound is met
+      bdd promise_b; // Pb
+      bdd xa;        // Xa
+      bdd xb;        // Xb
+    };
+
+    // The combinations below are written in named steps, left before
+    // right, exactly as the nodes are to be made: the operands of a BDD
+    // operator are not evaluated in a fixed order, and node numbers order
+    // the label and key maps.
+
+    // Until with an upper bound, a U<=n b: b now, or a now with the bound
+    // still ahead and f going on; going on, the clock runs (R).
+    bdd
+    until_upper(const timed_step& s)
+    {
+      if (s.first)
+        return s.r2 | ((s.r1 & s.xc) & s.xt);
+      return s.r2 | (((s.r1 & s.reset) & s.xc) & s.xt);
+    }
+
+    // Until with a lower bound, a U>=n b: a now (entering resets the
+    // clock), and either f goes on or the bound is met and a U b takes
+    // over; b or its promise now.
+    bdd
+    until_lower(const timed_step& s)
+    {
+      bdd left;
+      if (s.first)
+        {
+          left = s.r1 & s.reset;
+          bdd go_on = s.xt | (s.xc & s.x_untimed);
+          left = left & go_on;
+        }
+      else
+        left = s.r1 & (s.xt | (s.xc & s.x_untimed));
+      bdd right = s.r2 | s.promise_b;
+      return left & right;
+    }
+
+    // Release with an upper bound, a R<=n b: b now, and a now, or f goes
+    // on, or the bound is passed (entering resets the clock).
+    bdd
+    release_upper(const timed_step& s)
+    {
+      if (s.first)
+        return s.r2 & (s.r1 | (s.reset & (s.xt | s.xnc)));
+      return s.r2 & ((s.r1 | s.xt) | s.xnc);
+    }
+
+    // Release with a lower bound, a R>=n b: a now, or f goes on before
+    // the bound, or a R b takes over; going on, the clock runs (R).
+    bdd
+    release_lower(const timed_step& s)
+    {
+      if (s.first)
+        return (s.r1 | (s.xnc & s.xt)) | s.x_untimed;
+      return s.r1 | (s.reset & ((s.xnc & s.xt) | s.x_untimed));
+    }
+
+    // Second until with an upper bound, a SU<=n b: the bound still ahead
+    // next, and b next or f going on; going on needs a now and lets the
+    // clock run (R).
+    bdd
+    second_until_upper(const timed_step& s)
+    {
+      if (s.first)
+        return s.xc & (s.xb | s.xt);
+      bdd left = (s.r1 & s.reset) & s.xc;
+      bdd right = s.xb | s.xt;
+      return left & right;
+    }
+
+    // Second until with a lower bound, a SU>=n b: b or its promise now,
+    // and either a next with f going on before the bound, or a U b once
+    // the bound is met; entering resets the clock.
+    bdd
+    second_until_lower(const timed_step& s)
+    {
+      if (s.first)
+        {
+          bdd left = s.reset & (s.r2 | s.promise_b);
+          bdd stay = (s.xnc & s.xa) & s.xt;
+          bdd go_on = s.xc & s.x_untimed;
+          bdd right = stay | go_on;
+          return left & right;
+        }
+      bdd stay = (s.xnc & s.xa) & s.xt;
+      bdd go_on = s.xc & s.x_untimed;
+      bdd left = stay | go_on;
+      bdd right = s.r2 | s.promise_b;
+      return left & right;
+    }
+
+    // Second release with an upper bound, a SR<=n b: b next with f going
+    // on before the bound, or the bound passed; entering resets the clock,
+    // going on a now also ends it.
+    bdd
+    second_release_upper(const timed_step& s)
+    {
+      if (s.first)
+        return s.reset & (((s.xc & s.xb) & s.xt) | s.xnc);
+      return (s.r1 | ((s.xc & s.xb) & s.xt)) | s.xnc;
+    }
+
+    // Second release with a lower bound, a SR>=n b: before the bound a
+    // next or f going on, once it is met a R b; going on, the clock runs
+    // (R).
+    bdd
+    second_release_lower(const timed_step& s)
+    {
+      bdd stay = s.xnc & (s.xa | s.xt);
+      bdd go_on = s.xc & s.x_untimed;
+      bdd either = stay | go_on;
+      if (s.first)
+        return either;
+      return s.reset & either;
+    }
+
+    // A family of timed operators (both relations of one direction share
+    // it): what it registers after the literals every family shares, in
+    // this order (the untimed operator next, the promise of b, Xa, Xb),
+    // and its rule.
+    struct timed_family
+    {
+      std::optional<binop::operation_kind> untimed;
+      bool promise_b;
+      bool next_a;
+      bool next_b;
+      bdd (*rule)(const timed_step&);
+    };
+
+    const timed_family&
+    family_of(tbinop::operation_kind op)
+    {
+      static const timed_family families[] = {
+        {std::nullopt, false, false, false, until_upper},
+        {binop::U, true, false, false, until_lower},
+        {std::nullopt, false, false, false, release_upper},
+        {binop::R, false, false, false, release_lower},
+        {std::nullopt, false, false, true, second_until_upper},
+        {binop::U, true, true, false, second_until_lower},
+        {std::nullopt, false, false, true, second_release_upper},
+        {binop::R, false, true, false, second_release_lower},
+      };
+      switch (op)
+        {
+        case tbinop::TU_LEQ:
+        case tbinop::TU_LT:
+          return families[0];
+        case tbinop::TU_GEQ:
+        case tbinop::TU_GT:
+          return families[1];
+        case tbinop::TR_LEQ:
+        case tbinop::TR_LT:
+          return families[2];
+        case tbinop::TR_GEQ:
+        case tbinop::TR_GT:
+          return families[3];
+        case tbinop::TSU_LEQ:
+        case tbinop::TSU_LT:
+          return families[4];
+        case tbinop::TSU_GEQ:
+        case tbinop::TSU_GT:
+          return families[5];
+        case tbinop::TSR_LEQ:
+        case tbinop::TSR_LT:
+          return families[6];
+        case tbinop::TSR_GEQ:
+        case tbinop::TSR_GT:
+          return families[7];
+        }
+      assert(0);
+      return families[0];
+    }
+
+    // The clock's reset literal; allocates the clock on first use.
+    bdd
+    reset_literal(translation_vars& v, tbinop* f)
+    {
+      int k = f->allocate_clock();
+      return bdd_ithvar(v.add_clock_reset_var(k));
+    }
+
+    // Registers every variable of a step of f, in the order that numbers
+    // them: both operands (also where a rule ignores them) and the clock's
+    // reset, the first step translating first and the continuation
+    // resetting first; then XT and XC (the first step makes f's timed
+    // next before its constraint, the continuation the other way round:
+    // node creation order is serial number order, which orders states);
+    // then XNC and the family's own literals.  timed is the timed next of
+    // f in a continuation.
+    timed_step
+    register_timed_step(translation_vars& v, const tbinop* f,
+                        const formula* timed, bool first_step)
+    {
+      const formula* a = f->left_operand();
+      const formula* b = f->right_operand();
+      tbinop* mf = const_cast<tbinop*>(f);
+      timed_step s;
+      s.first = first_step;
+      if (first_step)
+        {
+          s.r1 = translate_subformula(v, a);
+          s.r2 = translate_subformula(v, b);
+          s.reset = reset_literal(v, mf);
+        }
+      else
+        {
+          s.reset = reset_literal(v, mf);
+          s.r1 = translate_subformula(v, a);
+          s.r2 = translate_subformula(v, b);
+        }
+
+      formula_holder c;
+      if (first_step)
+        {
+          s.xt = next_literal(v, formula_holder(timed_next::intern(
+                                   mf->share())));
+          c.reset(f->constraint_formula());
+          s.xc = next_literal(v, c.get());
+        }
+      else
+        {
+          c.reset(f->constraint_formula());
+          s.xc = next_literal(v, c.get());
+          s.xt = next_literal(v, timed);
+        }
+      s.xnc = next_literal(v, formula_holder(unop::intern(unop::Not,
+                                                          c.take())));
+
+      const timed_family& needs = family_of(f->operation());
+      if (needs.untimed)
+        s.x_untimed = next_literal(v, formula_holder(binop::intern(
+                                        *needs.untimed, a->share(),
+                                        b->share())));
+      if (needs.promise_b)
+        s.promise_b = promise_literal(v, b);
+      if (needs.next_a)
+        s.xa = next_literal(v, a);
+      if (needs.next_b)
+        s.xb = next_literal(v, b);
+      return s;
+    }
+  }
+
+  // The first step or the continuation of a timed operator; timed is the
+  // timed next of f in a continuation.  Every variable is registered
+  // before any is combined, as registration numbers the variables.
   bdd
   ltl_trad_visitor::timed_rule(const tbinop* f, const formula* timed,
                                bool first_step)
   {
-    const formula* a = f->left_operand();
-    const formula* b = f->right_operand();
-    tbinop* mf = const_cast<tbinop*>(f);
-    bdd r1;
-    bdd r2;
-    bdd reset;
-    if (first_step)
-      {
-        r1 = translate(a);
-        r2 = translate(b);
-        int k = mf->allocate_clock();
-        reset = bdd_ithvar(v_->add_clock_reset_var(k));
-      }
-    else
-      {
-        int k = mf->allocate_clock();
-        formula* rf = f->reset_formula();
-        reset = bdd_ithvar(v_->add_reset_var(rf, clock_kinds[k]));
-        rf->release();
-        r1 = translate(a);
-        r2 = translate(b);
-      }
-
-    // Each obligation node is made when its Next variable is registered:
-    // node creation order is serial number order, which orders states.
-    bdd xt;
-    bdd xc;
-    formula* c = nullptr;
-    if (first_step)
-      {
-        formula* t = timed_next::intern(mf->share());
-        xt = next(t);
-        t->release();
-        c = f->constraint_formula();
-        xc = next(c);
-      }
-    else
-      {
-        c = f->constraint_formula();
-        xc = next(c);
-        xt = next(timed);
-      }
-    formula* nc = unop::intern(unop::Not, c);
-    bdd xnc = next(nc);
-    nc->release();
-
-    auto until_next = [&](binop::operation_kind op) {
-      formula* u = binop::intern(op, a->share(), b->share());
-      bdd x = next(u);
-      u->release();
-      return x;
-    };
-
-    const bdd& R = reset;
-    switch (f->operation())
-      {
-      case tbinop::TU_LEQ:
-      case tbinop::TU_LT:
-        if (first_step)
-          return r2 | ((r1 & xc) & xt);
-        return r2 | (((r1 & R) & xc) & xt);
-      case tbinop::TU_GEQ:
-      case tbinop::TU_GT:
-        {
-          bdd xu = until_next(binop::U);
-          bdd pb = promise(b);
-          bdd left;
-          if (first_step)
-            {
-              left = r1 & R;
-              bdd go_on = xt | (xc & xu);
-              left = left & go_on;
-            }
-          else
-            left = r1 & (xt | (xc & xu));
-          bdd right = r2 | pb;
-          return left & right;
-        }
-      case tbinop::TR_LEQ:
-      case tbinop::TR_LT:
-        if (first_step)
-          return r2 & (r1 | (R & (xt | xnc)));
-        return r2 & ((r1 | xt) | xnc);
-      case tbinop::TR_GEQ:
-      case tbinop::TR_GT:
-        {
-          bdd xr = until_next(binop::R);
-          if (first_step)
-            return (r1 | (xnc & xt)) | xr;
-          return r1 | (R & ((xnc & xt) | xr));
-        }
-      case tbinop::TSU_LEQ:
-      case tbinop::TSU_LT:
-        {
-          bdd xb = next(b);
-          if (first_step)
-            return xc & (xb | xt);
-          bdd left = (r1 & R) & xc;
-          bdd right = xb | xt;
-          return left & right;
-        }
-      case tbinop::TSU_GEQ:
-      case tbinop::TSU_GT:
-        {
-          bdd xu = until_next(binop::U);
-          bdd pb = promise(b);
-          bdd xa = next(a);
-          if (first_step)
-            {
-              bdd left = R & (r2 | pb);
-              bdd stay = (xnc & xa) & xt;
-              bdd go_on = xc & xu;
-              bdd right = stay | go_on;
-              return left & right;
-            }
-          bdd stay = (xnc & xa) & xt;
-          bdd go_on = xc & xu;
-          bdd left = stay | go_on;
-          bdd right = r2 | pb;
-          return left & right;
-        }
-      case tbinop::TSR_LEQ:
-      case tbinop::TSR_LT:
-        {
-          bdd xb = next(b);
-          if (first_step)
-            return R & (((xc & xb) & xt) | xnc);
-          return (r1 | ((xc & xb) & xt)) | xnc;
-        }
-      case tbinop::TSR_GEQ:
-      case tbinop::TSR_GT:
-        {
-          bdd xr = until_next(binop::R);
-          bdd xa = next(a);
-          bdd stay = xnc & (xa | xt);
-          bdd go_on = xc & xr;
-          bdd either = stay | go_on;
-          if (first_step)
-            return either;
-          return R & either;
-        }
-      }
-    assert(0);
-    return bddfalse;
+    timed_step s = register_timed_step(*v_, f, timed, first_step);
+    return family_of(f->operation()).rule(s);
   }
 
   // ---------------------------------------------------------------------
@@ -542,20 +718,13 @@ namespace vesk
       add(node->operand());
   }
 
+  // The eventualities of the timed operators are those whose rule needs
+  // the promise of b.
   void
   ltl_promise_visitor::after_children(tbinop* node)
   {
-    switch (node->operation())
-      {
-      case tbinop::TU_GEQ:
-      case tbinop::TU_GT:
-      case tbinop::TSU_GEQ:
-      case tbinop::TSU_GT:
-        add(node->right_operand());
-        break;
-      default:
-        break;
-      }
+    if (family_of(node->operation()).promise_b)
+      add(node->right_operand());
   }
 
   // ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ltlast/formula.hh"
 #include "ltlast/visitor.hh"
 #include "ltlvisit/postfix.hh"
+#include "misc/bdd_id_less.hh"
 #include "tgba/tgbaexplicit.hh"
 
 #include <bdd.h>
@@ -16,17 +17,6 @@
 namespace vesk
 {
   class bdd_dict;
-
-  // Orders BDDs by their node number, which the translators' ordered maps
-  // use as key order (the order of transitions rests on it).
-  struct bdd_id_less
-  {
-    bool
-    operator()(const bdd& left, const bdd& right) const
-    {
-      return left.id() < right.id();
-    }
-  };
 
   // The BDD variables of one translation.  Every dictionary variable is
   // claimed with this object as owner; the cubes tell the kinds apart.
@@ -45,6 +35,13 @@ namespace vesk
     int add_reset_var(const ltl::formula* reset, int kind);
     // Registers the reset of a clock with the kind the clock tables give.
     int add_clock_reset_var(int clock);
+    // Registers the reset of every clock of f and gives the conjunction of
+    // their literals.
+    bdd clock_resets_of(const ltl::formula* f);
+    // The same for the clocks of f whose reset literal is inverted (it
+    // lets the clock run on): those of until with an upper bound and of
+    // release with a lower bound.
+    bdd inverted_clock_resets_of(const ltl::formula* f);
 
     // A new reference to the formula of var.
     ltl::formula* lookup_var_formula(int var) const;
@@ -66,6 +63,7 @@ namespace vesk
 
   private:
     ltl::formula* literal_formula(int var, bool negative) const;
+    bdd resets_of(const ltl::formula* f, bool inverted_only);
   };
 
   // Translates a formula into what it demands of the current step.

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk
@@ -177,42 +180,46 @@ namespace vesk
       {
         bdd r1, r2, R, xt, xc, xnc, xu, xr, xa, xb, pb;
       };
+      // Both relations of a direction share the rule: each row is checked
+      // with either operator.
       struct row
       {
         tbinop::operation_kind op;
         const char* spec;
+        tbinop::operation_kind sibling;
+        const char* sibling_spec;
         bdd (*first)(const literals&);
         bdd (*cont)(const literals&);
       };
       const row rows[] = {
-        {tbinop::TU_LEQ, "x<=5",
+        {tbinop::TU_LEQ, "x<=5", tbinop::TU_LT, "x<5",
          [](const literals& l) { return l.r2 | (l.r1 & l.xc & l.xt); },
          [](const literals& l) {
            return l.r2 | (l.r1 & l.R & l.xc & l.xt);
          }},
-        {tbinop::TU_GT, "x>3",
+        {tbinop::TU_GT, "x>3", tbinop::TU_GEQ, "x>=3",
          [](const literals& l) {
            return l.r1 & l.R & (l.xt | (l.xc & l.xu)) & (l.r2 | l.pb);
          },
          [](const literals& l) {
            return l.r1 & (l.xt | (l.xc & l.xu)) & (l.r2 | l.pb);
          }},
-        {tbinop::TR_LT, "x<4",
+        {tbinop::TR_LT, "x<4", tbinop::TR_LEQ, "x<=4",
          [](const literals& l) {
            return l.r2 & (l.r1 | (l.R & (l.xt | l.xnc)));
          },
          [](const literals& l) { return l.r2 & (l.r1 | l.xt | l.xnc); }},
-        {tbinop::TR_GEQ, "x>=2",
+        {tbinop::TR_GEQ, "x>=2", tbinop::TR_GT, "x>2",
          [](const literals& l) { return l.r1 | (l.xnc & l.xt) | l.xr; },
          [](const literals& l) {
            return l.r1 | (l.R & ((l.xnc & l.xt) | l.xr));
          }},
-        {tbinop::TSU_LEQ, "y<=1",
+        {tbinop::TSU_LEQ, "y<=1", tbinop::TSU_LT, "y<1",
          [](const literals& l) { return l.xc & (l.xb | l.xt); },
          [](const literals& l) {
            return l.r1 & l.R & l.xc & (l.xb | l.xt);
          }},
-        {tbinop::TSU_GEQ, "y>=1",
+        {tbinop::TSU_GEQ, "y>=1", tbinop::TSU_GT, "y>1",
          [](const literals& l) {
            return l.R & (l.r2 | l.pb)
              & ((l.xnc & l.xa & l.xt) | (l.xc & l.xu));
@@ -220,14 +227,14 @@ namespace vesk
          [](const literals& l) {
            return ((l.xnc & l.xa & l.xt) | (l.xc & l.xu)) & (l.r2 | l.pb);
          }},
-        {tbinop::TSR_LEQ, "z<=7",
+        {tbinop::TSR_LEQ, "z<=7", tbinop::TSR_LT, "z<7",
          [](const literals& l) {
            return l.R & ((l.xc & l.xb & l.xt) | l.xnc);
          },
          [](const literals& l) {
            return l.r1 | (l.xc & l.xb & l.xt) | l.xnc;
          }},
-        {tbinop::TSR_GT, "z>7",
+        {tbinop::TSR_GT, "z>7", tbinop::TSR_GEQ, "z>=7",
          [](const literals& l) {
            return (l.xnc & (l.xa | l.xt)) | (l.xc & l.xr);
          },
@@ -235,9 +242,9 @@ namespace vesk
            return l.R & ((l.xnc & (l.xa | l.xt)) | (l.xc & l.xr));
          }},
       };
-      for (const row& r: rows)
-        {
-          formula_holder f(timed(r.op, r.spec, "a", "b"));
+      auto check = [&](const row& r, tbinop::operation_kind op,
+                       const char* spec) {
+          formula_holder f(timed(op, spec, "a", "b"));
           auto* t = static_cast<ltl::tbinop*>(f.get());
           bdd first = translate(f.get());
           formula_holder tn(ltl::timed_next::intern(f.get()->share()));
@@ -269,6 +276,86 @@ namespace vesk
           l.pb = p == dict.acc_map.end() ? bddfalse : bdd_ithvar(p->second);
           EXPECT_EQ(first, r.first(l)) << t->operation_label();
           EXPECT_EQ(cont, r.cont(l)) << t->operation_label();
+      };
+      for (const row& r: rows)
+        {
+          check(r, r.op, r.spec);
+          check(r, r.sibling, r.sibling_spec);
+        }
+    }
+
+    // After the literals every timed operator registers, each family
+    // registers its own ones, in a fixed order (it numbers them).  Every
+    // row has operands of its own, so that each of its variables is new.
+    TEST_F(tableau_test, family_literals_registration_order)
+    {
+      using ltl::tbinop;
+      struct row
+      {
+        tbinop::operation_kind op;
+        const char* spec;
+        std::vector<std::string> literals; // in registration order
+      };
+      const std::vector<std::string> none;
+      const row rows[] = {
+        {tbinop::TU_LEQ, "x<=5", none},
+        {tbinop::TU_LT, "x<5", none},
+        {tbinop::TU_GEQ, "x>=5", {"XU", "Pb"}},
+        {tbinop::TU_GT, "x>5", {"XU", "Pb"}},
+        {tbinop::TR_LEQ, "x<=5", none},
+        {tbinop::TR_LT, "x<5", none},
+        {tbinop::TR_GEQ, "x>=5", {"XR"}},
+        {tbinop::TR_GT, "x>5", {"XR"}},
+        {tbinop::TSU_LEQ, "x<=5", {"Xb"}},
+        {tbinop::TSU_LT, "x<5", {"Xb"}},
+        {tbinop::TSU_GEQ, "x>=5", {"XU", "Pb", "Xa"}},
+        {tbinop::TSU_GT, "x>5", {"XU", "Pb", "Xa"}},
+        {tbinop::TSR_LEQ, "x<=5", {"Xb"}},
+        {tbinop::TSR_LT, "x<5", {"Xb"}},
+        {tbinop::TSR_GEQ, "x>=5", {"XR", "Xa"}},
+        {tbinop::TSR_GT, "x>5", {"XR", "Xa"}},
+      };
+      int n = 0;
+      for (const row& r: rows)
+        {
+          std::string a = "a" + std::to_string(n);
+          std::string b = "b" + std::to_string(n);
+          ++n;
+          formula_holder f(timed(r.op, r.spec, a, b));
+          const char* label = static_cast<ltl::tbinop*>(f.get())
+            ->operation_label();
+          translate(f.get());
+          formula_holder c(static_cast<ltl::tbinop*>(f.get())
+                           ->constraint_formula());
+          formula_holder nc(ltl::unop::intern(ltl::unop::Not,
+                                              c.get()->share()));
+          int last_shared = bdd_var(next_of(nc.get()));
+
+          auto next_var = [&](const std::string& text) {
+            formula_holder g(read(text));
+            auto i = vars->next_var_map.find(g.get());
+            return i == vars->next_var_map.end() ? -1 : i->second;
+          };
+          formula_holder pb(read(b));
+          auto p = dict.acc_map.find(pb.get());
+          std::vector<std::pair<int, std::string>> found;
+          auto add = [&](int var, const char* name) {
+            if (var != -1)
+              found.emplace_back(var, name);
+          };
+          add(next_var(a + " U " + b), "XU");
+          add(next_var(a + " R " + b), "XR");
+          add(p == dict.acc_map.end() ? -1 : p->second, "Pb");
+          add(next_var(a), "Xa");
+          add(next_var(b), "Xb");
+          std::sort(found.begin(), found.end());
+          std::vector<std::string> order;
+          for (auto& [var, name]: found)
+            {
+              EXPECT_GT(var, last_shared) << label << " " << name;
+              order.push_back(name);
+            }
+          EXPECT_EQ(order, r.literals) << label;
         }
     }
 
@@ -339,6 +426,54 @@ namespace vesk
       EXPECT_LT(var("a"), var("b"));
       // An upper-bounded release has a direct reset.
       EXPECT_EQ(vars->direct_reset_cube, bdd_ithvar(vr));
+    }
+
+    // The reset fix-ups ask for the reset literals of the clocks a
+    // destination still uses: all of them, or the inverted ones only (an
+    // until with an upper bound, a release with a lower one).
+    TEST_F(tableau_test, clock_resets_of_a_destination)
+    {
+      using ltl::tbinop;
+      const tbinop::operation_kind ops[] = {
+        tbinop::TU_LEQ, tbinop::TR_LEQ, tbinop::TU_GEQ, tbinop::TR_GEQ,
+      };
+      const char* specs[] = {"x<=1", "y<=2", "z>=3", "w>=4"};
+      std::vector<formula_holder> nexts;
+      formula_holder dest(ltl::constant::true_node());
+      for (int i = 0; i < 4; ++i)
+        {
+          formula_holder f(timed(ops[i], specs[i], "a", "b"));
+          static_cast<ltl::tbinop*>(f.get())->allocate_clock();
+          ltl::formula* tn = ltl::timed_next::intern(f.get()->share());
+          nexts.emplace_back(tn->share());
+          dest.reset(ltl::multop::intern(ltl::multop::And, dest.take(), tn));
+        }
+      auto reset_of = [&](int i) {
+        const auto* tn = static_cast<const ltl::timed_next*>(nexts[i].get());
+        const auto* t = static_cast<const ltl::tbinop*>(tn->operand());
+        formula_holder r(t->reset_formula());
+        return bdd_ithvar(test::var_of(dict, r.get()));
+      };
+
+      bdd inverted = vars->inverted_clock_resets_of(dest.get());
+      bdd until_upper = reset_of(0);
+      bdd release_lower = reset_of(3);
+      EXPECT_EQ(inverted, until_upper & release_lower);
+      EXPECT_EQ(vars->inverted_reset_cube, until_upper & release_lower);
+      EXPECT_EQ(vars->direct_reset_cube, bddtrue);
+
+      bdd all = vars->clock_resets_of(dest.get());
+      bdd release_upper = reset_of(1);
+      bdd until_lower = reset_of(2);
+      EXPECT_EQ(all, until_upper & release_upper & until_lower
+                & release_lower);
+      EXPECT_EQ(vars->direct_reset_cube, release_upper & until_lower);
+      EXPECT_EQ(vars->inverted_reset_cube, until_upper & release_lower);
+
+      // No clock, no literal.
+      formula_holder plain(read("a & X b"));
+      EXPECT_EQ(vars->clock_resets_of(plain.get()), bddtrue);
+      EXPECT_EQ(vars->inverted_clock_resets_of(plain.get()), bddtrue);
     }
 
     // BDD nodes are numbered in creation order, and those numbers order the

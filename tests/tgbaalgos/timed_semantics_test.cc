@@ -7,9 +7,7 @@
 
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/apcollect.hh"
-#include "ltlvisit/lunabbrev.hh"
-#include "ltlvisit/nenoform.hh"
-#include "ltlvisit/reduce.hh"
+#include "ltlvisit/prepare.hh"
 #include "ltlvisit/tostring.hh"
 #include "parser/parse.hh"
 #include "support/formula_reader.hh"
@@ -36,21 +34,6 @@ namespace vesk
   {
     using test::formula_holder;
     using test::lasso_word;
-
-    // The rewriting the program applies before it translates.
-    ltl::formula*
-    prepared(const ltl::formula* f)
-    {
-      ltl::formula* plain = ltl::remove_logic_abbreviations(f);
-      ltl::formula* nnf = ltl::to_negative_normal_form(plain, false);
-      plain->release();
-      ltl::formula* reduced =
-        ltl::reduce_to_fixpoint(nnf, ltl::opt_basic_rules);
-      nnf->release();
-      ltl::formula* res = ltl::remove_logic_abbreviations(reduced);
-      reduced->release();
-      return res;
-    }
 
     enum class translator { nondeterministic, letters, under, over };
     enum class proxy { none, state_based, transition_based };
@@ -126,7 +109,7 @@ namespace vesk
     int
     check_formula(const ltl::formula* f, const std::vector<lasso_word>& words)
     {
-      formula_holder g(prepared(f));
+      formula_holder g(ltl::prepare_input(f));
       std::string text = ltl::formula_text(f);
       int exact = 0;
       bdd_dict dict;
