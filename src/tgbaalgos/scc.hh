@@ -1,5 +1,6 @@
 #pragma once
 
+#include "misc/bdd_id_less.hh"
 #include "tgba/state.hh"
 #include "tgba/tgba.hh"
 
@@ -26,14 +27,7 @@ namespace vesk
   {
   public:
     // BDDs kept in a set are ordered by their node number.
-    struct bdd_id_less
-    {
-      bool
-      operator()(const bdd& l, const bdd& r) const
-      {
-        return l.id() < r.id();
-      }
-    };
+    using bdd_id_less = vesk::bdd_id_less;
     using condition_set = std::set<bdd, bdd_id_less>;
     using successor_map = std::map<unsigned, bdd>;
     using state_list = std::list<const state*>;

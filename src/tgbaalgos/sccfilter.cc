@@ -1,5 +1,6 @@
 #include "tgbaalgos/sccfilter.hh"
 
+#include "misc/bdd_id_less.hh"
 #include "misc/bddop.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddsupport.hh"
@@ -23,7 +24,7 @@ namespace vesk
     // Per SCC: input acceptance variable -> output index (1 .. max_num-1);
     // a variable without entry gets no output condition.
     using acc_index_map = std::map<int, unsigned>;
-    using bdd_map = std::map<bdd, bdd, scc_decomposition::bdd_id_less>;
+    using bdd_map = std::map<bdd, bdd, bdd_id_less>;
 
     // Common part of the copiers: the copy under construction, and a
     // traversal that never enters a state of a useless SCC.
