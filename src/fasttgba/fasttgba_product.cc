@@ -4,7 +4,9 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace vesk
 {
@@ -193,14 +195,34 @@ namespace vesk
     return new_product_state(&pool_, l, r);
   }
 
+  namespace
+  {
+    // The iterator over the pairs of l's and r's transitions, which owns
+    // both once made.
+    fasttgba_succ_iterator*
+    product_iterator(std::unique_ptr<fasttgba_succ_iterator> l,
+                     std::unique_ptr<fasttgba_succ_iterator> r,
+                     product_state_pool* pool, bool right_marks_only)
+    {
+      auto* res =
+        new fast_product_iterator(l.get(), r.get(), pool, right_marks_only);
+      l.release();
+      r.release();
+      return res;
+    }
+  }
+
   fasttgba_succ_iterator*
   fasttgba_product::successors(const fasttgba_state* state) const
   {
     auto s = dynamic_cast<const fast_product_state*>(state);
     assert(s);
-    fasttgba_succ_iterator* l = left_->successors(s->left_state());
-    fasttgba_succ_iterator* r = right_->successors(s->right_state());
-    return new fast_product_iterator(l, r, &pool_, right_marks_only_);
+    std::unique_ptr<fasttgba_succ_iterator> l(
+      left_->successors(s->left_state()));
+    std::unique_ptr<fasttgba_succ_iterator> r(
+      right_->successors(s->right_state()));
+    return product_iterator(std::move(l), std::move(r), &pool_,
+                            right_marks_only_);
   }
 
   fasttgba_succ_iterator*
@@ -209,10 +231,12 @@ namespace vesk
   {
     auto s = dynamic_cast<const fast_product_state*>(state);
     assert(s);
-    fasttgba_succ_iterator* l = left_->shuffled_successors(s->left_state(), seed);
-    fasttgba_succ_iterator* r =
-      right_->shuffled_successors(s->right_state(), seed);
-    return new fast_product_iterator(l, r, &pool_, right_marks_only_);
+    std::unique_ptr<fasttgba_succ_iterator> l(
+      left_->shuffled_successors(s->left_state(), seed));
+    std::unique_ptr<fasttgba_succ_iterator> r(
+      right_->shuffled_successors(s->right_state(), seed));
+    return product_iterator(std::move(l), std::move(r), &pool_,
+                            right_marks_only_);
   }
 
   ap_dict&

@@ -1,5 +1,6 @@
 #include "kripke/kripkeexplicit.hh"
 
+#include "ltlast/formula_holder.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/formula2bdd.hh"
 
@@ -223,8 +224,9 @@ namespace vesk
   kripke_explicit::add_condition(const ltl::formula* f,
                                  const std::string& name)
   {
+    // The caller hands f over.
+    const ltl::formula_holder owned(const_cast<ltl::formula*>(f));
     bdd b = bdd_of_formula(f, dict_, this);
     add_condition(b, name);
-    f->release();
   }
 }

@@ -3,6 +3,7 @@
 #include "kripke/kripke.hh"
 #include "misc/escape.hh"
 #include "tgba/bddprint.hh"
+#include "tgba/state_ptr.hh"
 #include "tgbaalgos/reachiter.hh"
 
 #include <cassert>
@@ -47,11 +48,10 @@ namespace vesk
         os_ << "\",";
         for (si->to_first(); !si->done(); si->to_next())
           {
-            state* d = si->destination();
+            const state_ptr d(si->destination());
             os_ << " \"";
-            write_backslash_escaped(os_, automaton_->state_to_string(d));
+            write_backslash_escaped(os_, automaton_->state_to_string(d.get()));
             os_ << '"';
-            d->release();
           }
         os_ << ";\n";
       }
@@ -113,11 +113,7 @@ namespace vesk
     bool
     has_initial_state(const tgba* a)
     {
-      state* i = a->initial_state();
-      if (!i)
-        return false;
-      i->release();
-      return true;
+      return state_ptr(a->initial_state()) != nullptr;
     }
   }
 

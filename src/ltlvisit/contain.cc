@@ -1,6 +1,7 @@
 #include "ltlvisit/contain.hh"
 
 #include "ltlast/allnodes.hh"
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/lunabbrev.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaproduct.hh"
@@ -9,6 +10,7 @@
 #include "tgbaalgos/ltl2tgba_fm.hh"
 
 #include <cassert>
+#include <memory>
 #include <vector>
 
 namespace vesk::ltl
@@ -24,16 +26,6 @@ namespace vesk::ltl
       return u && u->operation() == unop::Not
         && u->operand() == constant::true_node();
     }
-
-    // Holds one reference of a formula built for a test.
-    struct formula_ref
-    {
-      formula* f;
-      explicit formula_ref(formula* f) : f(f) {}
-      formula_ref(const formula_ref&) = delete;
-      formula_ref& operator=(const formula_ref&) = delete;
-      ~formula_ref() { f->release(); }
-    };
   }
 
   containment_checker::containment_checker(bdd_dict* dict,
@@ -72,8 +64,11 @@ namespace vesk::ltl
                                       merge_equivalent_states_,
                                       merge_by_label_, fair_loop_approx_,
                                       nullptr, 0));
-    const formula* key = f->share();
-    return &entries_.emplace(key, std::move(e)).first->second;
+    formula_holder key(f->share());
+    entry* res = &entries_.emplace(key.get(), std::move(e)).first->second;
+    // The table holds the key's reference from now on.
+    key.take();
+    return res;
   }
 
   bool
@@ -103,8 +98,8 @@ namespace vesk::ltl
   containment_checker::entry*
   containment_checker::negation_entry_of(const formula* f)
   {
-    formula_ref negation(unop::intern(unop::Not, f->share()));
-    return entry_of(negation.f);
+    const formula_holder negation(unop::intern(unop::Not, f->share()));
+    return entry_of(negation.get());
   }
 
   bool
@@ -167,47 +162,42 @@ namespace vesk::ltl
   void
   reduce_tau03_visitor::handle(tbinop* node)
   {
-    formula* left = rewrite_subformula(node->left_operand());
-    formula* right = rewrite_subformula(node->right_operand());
+    formula_holder left(rewrite_subformula(node->left_operand()));
+    formula_holder right(rewrite_subformula(node->right_operand()));
     std::string spec = node->spec_text();
-    result_ = tbinop::intern(node->operation(), spec, left, right);
+    result_ = tbinop::intern(node->operation(), spec, left.take(), right.take());
   }
 
   void
   reduce_tau03_visitor::handle(unop* node)
   {
-    formula* f1 = rewrite_subformula(node->operand());
+    formula_holder f1(rewrite_subformula(node->operand()));
     if (node->operation() == unop::X && stronger_
-        && checker_->equivalent(f1, node))
+        && checker_->equivalent(f1.get(), node))
       {
-        result_ = f1;
+        result_ = f1.take();
         return;
       }
-    result_ = unop::intern(node->operation(), f1);
+    result_ = unop::intern(node->operation(), f1.take());
   }
 
   void
   reduce_tau03_visitor::handle(binop* node)
   {
-    formula* f1 = rewrite_subformula(node->left_operand());
-    formula* f2 = rewrite_subformula(node->right_operand());
+    formula_holder h1(rewrite_subformula(node->left_operand()));
+    formula_holder h2(rewrite_subformula(node->right_operand()));
+    formula* f1 = h1.get();
+    formula* f2 = h2.get();
     binop::operation_kind op = node->operation();
     // The result f2 alone.
-    auto right_only = [&]() {
-      f1->release();
-      result_ = f2;
-    };
+    auto right_only = [&]() { result_ = h2.take(); };
     // A result of neither operand.
-    auto constant_result = [&](formula* c) {
-      f1->release();
-      f2->release();
-      result_ = c;
-    };
-    // The unary op over f2.  Built before f1 goes: f1 may hold the last
-    // reference on that very node, which would come back with a new serial.
+    auto constant_result = [&](formula* c) { result_ = c; };
+    // The unary op over f2.  Built before f1 goes (when this handler
+    // returns): f1 may hold the last reference on that very node, which
+    // would come back with a new serial.
     auto over_right = [&](unop::operation_kind u) {
-      result_ = unop::intern(u, f2);
-      f1->release();
+      result_ = unop::intern(u, h2.take());
     };
     switch (op)
       {
@@ -242,7 +232,7 @@ namespace vesk::ltl
       case binop::Equiv:
         break;
       }
-    result_ = binop::intern(op, f1, f2);
+    result_ = binop::intern(op, h1.take(), h2.take());
   }
 
   void
@@ -250,44 +240,39 @@ namespace vesk::ltl
   {
     multop::operation_kind op = node->operation();
     unsigned n = node->operand_count();
-    std::vector<formula*> v;
+    std::vector<formula_holder> v;
     v.reserve(n);
     for (unsigned i = 0; i < n; ++i)
-      v.push_back(rewrite_subformula(node->operand(i)));
+      v.emplace_back(rewrite_subformula(node->operand(i)));
 
     // Pairwise absorption: a slot emptied is an operand released.
-    auto drop = [&](unsigned k) {
-      v[k]->release();
-      v[k] = nullptr;
-    };
-    auto collapse = [&](formula* c) {
-      for (unsigned k = 0; k < n; ++k)
-        if (v[k])
-          drop(k);
-      result_ = c;
-    };
+    auto drop = [&](unsigned k) { v[k].reset(); };
+    // The operands left go with v.
+    auto collapse = [&](formula* c) { result_ = c; };
     bool is_or = op == multop::Or;
     for (unsigned i = 0; i < n; ++i)
       for (unsigned j = i + 1; v[i] && j < n; ++j)
         {
           if (!v[j])
             continue;
-          if (is_or ? checker_->negation_implies(v[i], v[j])
-                    : checker_->implies_negation(v[i], v[j]))
+          formula* fi = v[i].get();
+          formula* fj = v[j].get();
+          if (is_or ? checker_->negation_implies(fi, fj)
+                    : checker_->implies_negation(fi, fj))
             return collapse(is_or ? constant::true_node()
                                   : constant::false_node());
           // Or keeps the weaker of two operands, And the stronger.
-          if (checker_->implies(v[i], v[j]))
+          if (checker_->implies(fi, fj))
             drop(is_or ? i : j);
-          else if (checker_->implies(v[j], v[i]))
+          else if (checker_->implies(fj, fi))
             drop(is_or ? j : i);
         }
 
-    auto* left = new multop::vec;
-    for (formula* f: v)
+    auto left = std::make_unique<multop::vec>();
+    for (formula_holder& f : v)
       if (f)
-        left->push_back(f);
-    result_ = multop::intern(op, left);
+        left->push_back(f.take());
+    result_ = multop::intern(op, left.release());
   }
 
   formula*
@@ -298,10 +283,9 @@ namespace vesk::ltl
     {
       // The checker's automata go before the dictionary they use.
       containment_checker checker(dict.get(), true, true, false, false);
-      formula* g = remove_ltl_abbreviations(f);
+      const formula_holder g(remove_ltl_abbreviations(f));
       reduce_tau03_visitor v(stronger, &checker);
       g->dispatch(v);
-      g->release();
       result = v.rewritten();
     }
     return result;

@@ -1,6 +1,7 @@
 #include "ltlvisit/syntimpl.hh"
 
 #include "ltlast/allnodes.hh"
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/lunabbrev.hh"
 #include "ltlvisit/nenoform.hh"
 #include "ltlvisit/simpfg.hh"
@@ -129,12 +130,11 @@ namespace vesk::ltl
   {
     binop::operation_kind op = eventually ? binop::U : binop::R;
     formula* c = eventually ? constant::true_node() : constant::false_node();
-    formula* p = binop::intern(op, c, a->share());
+    const formula_holder p(binop::intern(op, c, a->share()));
     const binop* g = as_binop(target_, op);
     result_ = (g && syntactically_implies(c, g->left_operand())
                && syntactically_implies(a, g->right_operand()))
-      || syntactically_implies(p, target_);
-    p->release();
+      || syntactically_implies(p.get(), target_);
   }
 
   void
@@ -412,17 +412,16 @@ namespace vesk::ltl
 
   namespace
   {
-    // Takes over f's reference.
-    formula*
-    normalise(formula* f)
+    // Each step's input goes as soon as the next one is built, so that a
+    // node no longer needed is freed before later steps intern theirs.
+    formula_holder
+    normalise(formula_holder f)
     {
-      formula* plain = remove_logic_abbreviations(f);
-      f->release();
-      formula* fg = simplify_into_f_g(plain);
-      plain->release();
-      formula* nnf = to_negative_normal_form(fg, false);
-      fg->release();
-      return nnf;
+      formula_holder plain(remove_logic_abbreviations(f.get()));
+      f.reset();
+      formula_holder fg(simplify_into_f_g(plain.get()));
+      plain.reset();
+      return formula_holder(to_negative_normal_form(fg.get(), false));
     }
   }
 
@@ -430,17 +429,14 @@ namespace vesk::ltl
   syntactically_implies_negated(const formula* f, const formula* g,
                                 bool negate_right)
   {
-    formula* left = f->share();
-    formula* right = g->share();
+    formula_holder left(f->share());
+    formula_holder right(g->share());
     if (negate_right)
-      right = unop::intern(unop::Not, right);
+      right.reset(unop::intern(unop::Not, right.take()));
     else
-      left = unop::intern(unop::Not, left);
-    left = normalise(left);
-    right = normalise(right);
-    bool result = syntactically_implies(left, right);
-    left->release();
-    right->release();
-    return result;
+      left.reset(unop::intern(unop::Not, left.take()));
+    left = normalise(std::move(left));
+    right = normalise(std::move(right));
+    return syntactically_implies(left.get(), right.get());
   }
 }

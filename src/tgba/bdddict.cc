@@ -1,6 +1,7 @@
 #include "tgba/bdddict.hh"
 
 #include "ltlast/atomic_prop.hh"
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/tostring.hh"
 #include "parser/default_environment.hh"
 #include "tgba/formula2bdd.hh"
@@ -102,10 +103,9 @@ namespace vesk
     int n = ++acc_copy_counts[acc_var];
     std::string name =
       ltl::formula_text(i->second, false) + "$" + std::to_string(n);
-    ltl::formula* copy = ltl::default_environment::singleton().lookup(name);
-    int v = claim_acceptance_var(copy, owner);
-    copy->release();
-    return v;
+    const ltl::formula_holder copy(
+      ltl::default_environment::singleton().lookup(name));
+    return claim_acceptance_var(copy.get(), owner);
   }
 
   int
@@ -363,9 +363,8 @@ namespace vesk
   bdd_dict::print_translation_tables(std::ostream& os) const
   {
     auto write_formula_of = [&os, this](const bdd& b) {
-      const ltl::formula* f = formula_of_bdd(b, this);
-      os << ltl::formula_text(f, false);
-      f->release();
+      const ltl::formula_holder f(formula_of_bdd(b, this));
+      os << ltl::formula_text(f.get(), false);
     };
     if (var_set != bddtrue)
       {

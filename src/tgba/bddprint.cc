@@ -1,5 +1,6 @@
 #include "tgba/bddprint.hh"
 
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/tostring.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/formula2bdd.hh"
@@ -194,10 +195,8 @@ namespace vesk
   std::ostream&
   print_bdd_as_formula(std::ostream& os, const bdd_dict* d, bdd b)
   {
-    const ltl::formula* f = formula_of_bdd(b, d);
-    ltl::print_formula(f, os, false);
-    f->release();
-    return os;
+    const ltl::formula_holder f(formula_of_bdd(b, d));
+    return ltl::print_formula(f.get(), os, false);
   }
 
   std::string

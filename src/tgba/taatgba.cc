@@ -2,10 +2,13 @@
 
 #include "misc/accconv.hh"
 #include "tgba/bddsupport.hh"
+#include "ltlast/formula_holder.hh"
 #include "tgba/formula2bdd.hh"
+#include "tgba/state_ptr.hh"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace vesk
 {
@@ -40,8 +43,9 @@ namespace vesk
   void
   taa_tgba::mark_transition(transition* t, const ltl::formula* f)
   {
+    // The caller hands f over; the dictionary keeps a reference of its own.
+    const ltl::formula_holder owned(const_cast<ltl::formula*>(f));
     bdd v = bdd_ithvar(dict_->claim_acceptance_var(f, this));
-    f->release();
     bdd neg = neg_acceptance_conditions_ & !v;
     if (neg != neg_acceptance_conditions_)
       {
@@ -55,8 +59,8 @@ namespace vesk
   void
   taa_tgba::conjoin_condition(transition* t, const ltl::formula* f)
   {
+    const ltl::formula_holder owned(const_cast<ltl::formula*>(f));
     t->condition &= bdd_of_formula(f, dict_, this);
-    f->release();
   }
 
   namespace
@@ -204,8 +208,9 @@ namespace vesk
         std::vector<std::size_t> pos(n, 0);
         while (pos[0] < ranges[0]->size())
           {
-            auto* d = new taa_tgba::state_set;
-            auto* t = new transition{bddtrue, bddfalse, d};
+            auto d = std::make_unique<taa_tgba::state_set>();
+            auto t = std::make_unique<transition>(
+              transition{bddtrue, bddfalse, d.get()});
             std::size_t i = 0;
             for (; i < n && t->condition != bddfalse; ++i)
               {
@@ -220,14 +225,11 @@ namespace vesk
             // false (or all of them).
             const std::size_t p = i;
             assert(p > 0);
-            if (t->condition == bddfalse)
+            // A contradictory combination is dropped with its set.
+            if (t->condition != bddfalse)
               {
-                delete d;
-                delete t;
-              }
-            else
-              {
-                keep(t);
+                d.release();
+                keep(t.release());
               }
             // Advance the choices; every combination that shares the
             // first p choices, already contradictory, is skipped.
@@ -248,7 +250,12 @@ namespace vesk
   void
   taa_succ_iterator::keep(taa_tgba::transition* t)
   {
+    // t and its destination set are ours until they are kept.
+    std::unique_ptr<taa_tgba::transition> owned(t);
+    std::unique_ptr<const taa_tgba::state_set> owned_destination(
+      t->destination);
     auto* b = new set_state(t->destination, false);
+    state_ptr b_owner(b);
     auto i = seen_.find(b);
     if (i != seen_.end())
       for (taa_tgba::transition* t2 : i->second)
@@ -261,17 +268,18 @@ namespace vesk
             t2->condition |= t->condition;
           else
             continue;
-          delete t->destination;
-          delete t;
-          b->release();
           return;
         }
     if (i == seen_.end())
-      i = seen_.emplace(b, std::vector<taa_tgba::transition*>{}).first;
-    else
-      b->release();
+      {
+        i = seen_.emplace(b, std::vector<taa_tgba::transition*>{}).first;
+        // The new key is released with the iterator.
+        b_owner.release();
+      }
     i->second.push_back(t);
     transitions_.push_back(t);
+    owned_destination.release();
+    owned.release();
   }
 
   taa_succ_iterator::~taa_succ_iterator()

@@ -5,6 +5,7 @@
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
 #include "tgba/bddsupport.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/tgbasgba.hh"
 #include "tgbaalgos/stats.hh"
 
@@ -24,7 +25,7 @@ namespace vesk
     shared_state
     share(const state* s)
     {
-      return shared_state(s, [](const state* x) { x->release(); });
+      return shared_state(s, state_releaser());
     }
 
     // Containers follow the view's state order, so that equal rankings
@@ -176,11 +177,6 @@ namespace vesk
               }
             letters_.push_back(letter);
           }
-      }
-
-      ~tgba_kv_complement_succ_iterator() override
-      {
-        origin_->release();
       }
 
       void
@@ -359,7 +355,7 @@ namespace vesk
       const tgba_kv_complement::acceptance_list* acceptance_list_;
       // A copy of the origin: the caller may give its own state back
       // while this iterator lives.
-      const state_kv_complement* origin_;
+      std::unique_ptr<const state_kv_complement, state_releaser> origin_;
       std::vector<bdd> letters_;
       std::size_t pos_;
       rank_map highest_ranks_;

@@ -1,11 +1,14 @@
 #include "tgba/tgbamask.hh"
 
+#include "tgba/state_ptr.hh"
 #include "tgba/succiter.hh"
 
 #include <bdd.h>
 
 #include <cassert>
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace vesk
@@ -17,17 +20,10 @@ namespace vesk
     class succ_iter_filtered final : public tgba_succ_iterator
     {
     public:
-      ~succ_iter_filtered() override
-      {
-        for (const transition& t : transitions_)
-          t.dest->release();
-      }
-
-      // Takes over dest.
       void
-      add(const state* dest, const bdd& cond, const bdd& acc)
+      add(state_ptr dest, const bdd& cond, const bdd& acc)
       {
-        transitions_.push_back({dest, cond, acc});
+        transitions_.push_back({std::move(dest), cond, acc});
       }
 
       void to_first() override { position_ = 0; }
@@ -58,7 +54,7 @@ namespace vesk
     private:
       struct transition
       {
-        const state* dest;
+        state_ptr dest;
         bdd cond;
         bdd acc;
       };
@@ -126,21 +122,17 @@ namespace vesk
   tgba_mask::successors(const state* local_state, const state* global_state,
                         const tgba* global_automaton) const
   {
-    tgba_succ_iterator* it =
-      wrapped_->successors(local_state, global_state, global_automaton);
-    auto* res = new succ_iter_filtered;
+    const std::unique_ptr<tgba_succ_iterator> it(
+      wrapped_->successors(local_state, global_state, global_automaton));
+    auto res = std::make_unique<succ_iter_filtered>();
     for (it->to_first(); !it->done(); it->to_next())
       {
-        const state* dest = it->destination();
-        if (!keeps_state(dest))
-          {
-            dest->release();
-            continue;
-          }
-        res->add(dest, it->transition_condition(), it->transition_acceptance());
+        state_ptr dest(it->destination());
+        if (keeps_state(dest.get()))
+          res->add(std::move(dest), it->transition_condition(),
+                   it->transition_acceptance());
       }
-    delete it;
-    return res;
+    return res.release();
   }
 
   tgba*

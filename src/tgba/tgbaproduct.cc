@@ -5,11 +5,14 @@
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddsupport.hh"
+#include "tgba/state_ptr.hh"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace vesk
 {
@@ -119,24 +122,28 @@ namespace vesk
 
   namespace
   {
+    // The product state of l and r, which it owns once made.
+    state*
+    product_of(state_ptr l, state_ptr r, state_product_pool* pool)
+    {
+      state* res = state_product::create(l.get(), r.get(), pool);
+      l.release();
+      r.release();
+      return res;
+    }
+
     // The part of the successor iteration that both kinds of products
     // share: the right operand's transitions in the outer loop, the left
     // operand's in the inner loop.
     class tgba_succ_iterator_product_common : public tgba_succ_iterator
     {
     public:
-      tgba_succ_iterator_product_common(tgba_succ_iterator* left,
-                                        tgba_succ_iterator* right,
-                                        state_product_pool* pool)
-        : left_(left), right_(right), pool_(pool), current_cond_(bddfalse)
+      tgba_succ_iterator_product_common(
+        std::unique_ptr<tgba_succ_iterator> left,
+        std::unique_ptr<tgba_succ_iterator> right, state_product_pool* pool)
+        : left_(std::move(left)), right_(std::move(right)), pool_(pool),
+          current_cond_(bddfalse)
       {
-      }
-
-      ~tgba_succ_iterator_product_common() override
-      {
-        current_cond_ = bddfalse;
-        delete left_;
-        delete right_;
       }
 
       void
@@ -150,8 +157,7 @@ namespace vesk
         // iterator then stays done for good.
         if (left_->done() || right_->done())
           {
-            delete right_;
-            right_ = nullptr;
+            right_.reset();
             return;
           }
         skip_to_nonempty();
@@ -166,9 +172,9 @@ namespace vesk
       state*
       destination() const override
       {
-        const state* l = left_->destination();
-        const state* r = right_->destination();
-        return state_product::create(l, r, pool_);
+        state_ptr l(left_->destination());
+        state_ptr r(right_->destination());
+        return product_of(std::move(l), std::move(r), pool_);
       }
 
       bdd
@@ -177,14 +183,14 @@ namespace vesk
         return current_cond_;
       }
 
-      const tgba_succ_iterator* left_iterator() const { return left_; }
-      const tgba_succ_iterator* right_iterator() const { return right_; }
+      const tgba_succ_iterator* left_iterator() const { return left_.get(); }
+      const tgba_succ_iterator* right_iterator() const { return right_.get(); }
 
     protected:
       virtual void skip_to_nonempty() = 0;
 
-      tgba_succ_iterator* left_;
-      tgba_succ_iterator* right_;
+      std::unique_ptr<tgba_succ_iterator> left_;
+      std::unique_ptr<tgba_succ_iterator> right_;
       state_product_pool* pool_;
       bdd current_cond_;
     };
@@ -193,12 +199,13 @@ namespace vesk
       : public tgba_succ_iterator_product_common
     {
     public:
-      tgba_succ_iterator_product(tgba_succ_iterator* left,
-                                 tgba_succ_iterator* right,
+      tgba_succ_iterator_product(std::unique_ptr<tgba_succ_iterator> left,
+                                 std::unique_ptr<tgba_succ_iterator> right,
                                  state_product_pool* pool,
                                  const bdd& left_neg, const bdd& right_neg,
                                  bddPair* acc_clone_pair)
-        : tgba_succ_iterator_product_common(left, right, pool),
+        : tgba_succ_iterator_product_common(std::move(left),
+                                            std::move(right), pool),
           left_neg_(left_neg), right_neg_(right_neg),
           acc_clone_pair_(acc_clone_pair)
       {
@@ -389,9 +396,9 @@ namespace vesk
   state*
   tgba_product::initial_state() const
   {
-    const state* l = left_->initial_state();
-    const state* r = right_->initial_state();
-    return state_product::create(l, r, &pool_);
+    state_ptr l(left_->initial_state());
+    state_ptr r(right_->initial_state());
+    return product_of(std::move(l), std::move(r), &pool_);
   }
 
   tgba_succ_iterator*
@@ -405,14 +412,16 @@ namespace vesk
         global_state = local_state;
         global_automaton = this;
       }
-    tgba_succ_iterator* li =
-      left_->successors(s->left(), global_state, global_automaton);
-    tgba_succ_iterator* ri =
-      right_->successors(s->right(), global_state, global_automaton);
+    std::unique_ptr<tgba_succ_iterator> li(
+      left_->successors(s->left(), global_state, global_automaton));
+    std::unique_ptr<tgba_succ_iterator> ri(
+      right_->successors(s->right(), global_state, global_automaton));
     if (left_kripke_)
-      return new tgba_succ_iterator_product_kripke(li, ri, &pool_);
-    return new tgba_succ_iterator_product(li, ri, &pool_, left_neg_,
-                                          right_neg_, acc_clone_pair_);
+      return new tgba_succ_iterator_product_kripke(std::move(li),
+                                                   std::move(ri), &pool_);
+    return new tgba_succ_iterator_product(std::move(li), std::move(ri),
+                                          &pool_, left_neg_, right_neg_,
+                                          acc_clone_pair_);
   }
 
   bdd_dict*

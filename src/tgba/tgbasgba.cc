@@ -4,9 +4,11 @@
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
+#include "tgba/state_ptr.hh"
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 
 namespace vesk
 {
@@ -22,18 +24,13 @@ namespace vesk
       state_sgba_proxy(const state_sgba_proxy&) = delete;
       state_sgba_proxy& operator=(const state_sgba_proxy&) = delete;
 
-      ~state_sgba_proxy() override
-      {
-        wrapped_->release();
-      }
-
       int
       compare(const state* other) const override
       {
         const state_sgba_proxy* o =
           dynamic_cast<const state_sgba_proxy*>(other);
         assert(o);
-        int r = wrapped_->compare(o->wrapped_);
+        int r = wrapped_->compare(o->wrapped_.get());
         if (r != 0)
           return r;
         return acc_.id() - o->acc_.id();
@@ -53,11 +50,11 @@ namespace vesk
         return new state_sgba_proxy(wrapped_->duplicate(), acc_);
       }
 
-      const state* wrapped() const { return wrapped_; }
+      const state* wrapped() const { return wrapped_.get(); }
       const bdd& acceptance() const { return acc_; }
 
     private:
-      const state* wrapped_;
+      state_ptr wrapped_;
       bdd acc_;
     };
 
@@ -68,11 +65,6 @@ namespace vesk
                                     const bdd& emulated_acc)
         : wrapped_(it), emulating_(emulating), emulated_acc_(emulated_acc)
       {
-      }
-
-      ~tgba_sgba_proxy_succ_iterator() override
-      {
-        delete wrapped_;
       }
 
       void to_first() override { wrapped_->to_first(); }
@@ -101,7 +93,7 @@ namespace vesk
       }
 
     private:
-      tgba_succ_iterator* wrapped_;
+      std::unique_ptr<tgba_succ_iterator> wrapped_;
       bool emulating_;
       bdd emulated_acc_;
     };

@@ -5,10 +5,12 @@
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
 #include "tgba/resetcube.hh"
+#include "tgba/state_ptr.hh"
 
 #include <cassert>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 
 namespace vesk
 {
@@ -226,14 +228,14 @@ namespace vesk
   state_tba_proxy*
   tgba_tba_proxy::unique_proxy_state(const state* w, position p) const
   {
+    state_ptr owned(w);
     state_tba_proxy probe(w, p);
     auto i = unique_states_.find(&probe);
     if (i != unique_states_.end())
-      {
-        w->release();
-        return *i;
-      }
+      return *i;
     auto* s = new state_tba_proxy(w, p);
+    // The proxy owns the wrapped state from now on.
+    owned.release();
     unique_states_.insert(s);
     return s;
   }
@@ -245,10 +247,11 @@ namespace vesk
     if (i != common_cache_.end())
       return i->second;
     bdd common = wrapped_->all_acceptance_conditions();
-    tgba_succ_iterator* it = wrapped_->successors(w);
-    for (it->to_first(); !it->done() && common != bddfalse; it->to_next())
-      common &= it->transition_acceptance();
-    delete it;
+    {
+      const std::unique_ptr<tgba_succ_iterator> it(wrapped_->successors(w));
+      for (it->to_first(); !it->done() && common != bddfalse; it->to_next())
+        common &= it->transition_acceptance();
+    }
     common_cache_.emplace(w->duplicate(), common);
     return common;
   }
@@ -260,10 +263,11 @@ namespace vesk
     if (i != any_cache_.end())
       return i->second;
     bdd any = bddfalse;
-    tgba_succ_iterator* it = wrapped_->successors(w);
-    for (it->to_first(); !it->done(); it->to_next())
-      any |= it->transition_acceptance();
-    delete it;
+    {
+      const std::unique_ptr<tgba_succ_iterator> it(wrapped_->successors(w));
+      for (it->to_first(); !it->done(); it->to_next())
+        any |= it->transition_acceptance();
+    }
     any_cache_.emplace(w->duplicate(), any);
     return any;
   }
@@ -283,15 +287,15 @@ namespace vesk
     const state* w = s->wrapped_state();
     position p = s->cycle_position();
 
-    tgba_succ_iterator* it =
-      wrapped_->successors(w, global_state, global_automaton);
-    auto* res = new tgba_tba_proxy_succ_iterator(acceptance_var_);
+    const std::unique_ptr<tgba_succ_iterator> it(
+      wrapped_->successors(w, global_state, global_automaton));
+    auto res = std::make_unique<tgba_tba_proxy_succ_iterator>(acceptance_var_);
     for (it->to_first(); !it->done(); it->to_next())
       {
-        state* d = it->destination();
+        state_ptr d(it->destination());
         bdd cond = it->transition_condition();
         bdd acc = it->transition_acceptance();
-        bdd common = common_outgoing_acceptance(d);
+        bdd common = common_outgoing_acceptance(d.get());
 
         // The first element of [from, to) that acc does not cover, or to.
         auto first_uncovered = [&acc](position from, position to) {
@@ -308,7 +312,7 @@ namespace vesk
               {
                 const bdd& q = *std::prev(p);
                 if (covers(common_outgoing_acceptance(w), q)
-                    && !covers(any_outgoing_acceptance(d), q))
+                    && !covers(any_outgoing_acceptance(d.get()), q))
                   acc &= !q;
               }
             acc |= common;
@@ -323,11 +327,10 @@ namespace vesk
             if (accepting)
               next = first_uncovered(cycle_.begin(), p);
           }
-        res->add(unique_proxy_state(d, next), accepting, cond,
+        res->add(unique_proxy_state(d.release(), next), accepting, cond,
                  reset_cube(cond, get_dict()));
       }
-    delete it;
-    return res;
+    return res.release();
   }
 
   bdd_dict*
@@ -393,23 +396,19 @@ namespace vesk
       return;
     cycle_.push_back(bddtrue);
     bdd all = a->all_acceptance_conditions();
-    state* i = a->initial_state();
-    tgba_succ_iterator* it = a->successors(i);
+    const state_ptr i(a->initial_state());
+    const std::unique_ptr<tgba_succ_iterator> it(a->successors(i.get()));
     for (it->to_first(); !it->done(); it->to_next())
       {
         if (it->transition_acceptance() != all)
           continue;
-        state* d = it->destination();
-        bool loop = d->compare(i) == 0;
-        d->release();
-        if (loop)
+        const state_ptr d(it->destination());
+        if (d->compare(i.get()) == 0)
           {
             cycle_start_ = std::prev(cycle_.end());
             break;
           }
       }
-    delete it;
-    i->release();
   }
 
   state*

@@ -3,9 +3,12 @@
 #include "misc/hashfunc.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddsupport.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/succiter.hh"
 
 #include <cassert>
+#include <memory>
+#include <utility>
 
 namespace vesk
 {
@@ -75,22 +78,17 @@ namespace vesk
     class tgba_succ_iterator_union final : public tgba_succ_iterator
     {
     public:
-      tgba_succ_iterator_union(tgba_succ_iterator* left,
-                               tgba_succ_iterator* right,
+      tgba_succ_iterator_union(std::unique_ptr<tgba_succ_iterator> left,
+                               std::unique_ptr<tgba_succ_iterator> right,
                                const bdd& not_left_acc,
                                const bdd& not_right_acc,
                                const bdd& right_only_neg,
                                const bdd& left_only_neg)
-        : left_(left), right_(right), current_cond_(bddfalse),
-          not_left_acc_(not_left_acc), not_right_acc_(not_right_acc),
-          right_only_neg_(right_only_neg), left_only_neg_(left_only_neg)
+        : left_(std::move(left)), right_(std::move(right)),
+          current_cond_(bddfalse), not_left_acc_(not_left_acc),
+          not_right_acc_(not_right_acc), right_only_neg_(right_only_neg),
+          left_only_neg_(left_only_neg)
       {
-      }
-
-      ~tgba_succ_iterator_union() override
-      {
-        delete left_;
-        delete right_;
       }
 
       void
@@ -153,7 +151,7 @@ namespace vesk
       const tgba_succ_iterator*
       current() const
       {
-        return on_left() ? left_ : right_;
+        return on_left() ? left_.get() : right_.get();
       }
 
       void
@@ -163,8 +161,8 @@ namespace vesk
           current_cond_ = current()->transition_condition();
       }
 
-      tgba_succ_iterator* left_;
-      tgba_succ_iterator* right_;
+      std::unique_ptr<tgba_succ_iterator> left_;
+      std::unique_ptr<tgba_succ_iterator> right_;
       bdd current_cond_;
       bdd not_left_acc_;
       bdd not_right_acc_;
@@ -222,26 +220,25 @@ namespace vesk
   {
     const state_union* s = union_state(local_state);
     assert(s);
-    tgba_succ_iterator* li = nullptr;
-    tgba_succ_iterator* ri = nullptr;
+    std::unique_ptr<tgba_succ_iterator> li;
+    std::unique_ptr<tgba_succ_iterator> ri;
     if (s->left())
       {
-        li = left_->successors(s->left());
+        li.reset(left_->successors(s->left()));
       }
     else if (s->right())
       {
-        ri = right_->successors(s->right());
+        ri.reset(right_->successors(s->right()));
       }
     else
       {
-        const state* l = left_->initial_state();
-        const state* r = right_->initial_state();
-        li = left_->successors(l);
-        ri = right_->successors(r);
-        l->release();
-        r->release();
+        const state_ptr l(left_->initial_state());
+        const state_ptr r(right_->initial_state());
+        li.reset(left_->successors(l.get()));
+        ri.reset(right_->successors(r.get()));
       }
-    return new tgba_succ_iterator_union(li, ri, not_left_acc_, not_right_acc_,
+    return new tgba_succ_iterator_union(std::move(li), std::move(ri),
+                                        not_left_acc_, not_right_acc_,
                                         right_only_neg_, left_only_neg_);
   }
 
@@ -298,13 +295,10 @@ namespace vesk
       return left_->condition_union(s->left());
     if (s->right())
       return right_->condition_union(s->right());
-    const state* l = left_->initial_state();
-    const state* r = right_->initial_state();
-    bdd lu = left_->condition_union(l);
-    bdd res = lu | right_->condition_union(r);
-    l->release();
-    r->release();
-    return res;
+    const state_ptr l(left_->initial_state());
+    const state_ptr r(right_->initial_state());
+    bdd lu = left_->condition_union(l.get());
+    return lu | right_->condition_union(r.get());
   }
 
   bdd
@@ -316,12 +310,9 @@ namespace vesk
       return left_->condition_variables(s->left());
     if (s->right())
       return right_->condition_variables(s->right());
-    const state* l = left_->initial_state();
-    const state* r = right_->initial_state();
-    bdd lv = left_->condition_variables(l);
-    bdd res = lv & right_->condition_variables(r);
-    l->release();
-    r->release();
-    return res;
+    const state_ptr l(left_->initial_state());
+    const state_ptr r(right_->initial_state());
+    bdd lv = left_->condition_variables(l.get());
+    return lv & right_->condition_variables(r.get());
   }
 }

@@ -2,11 +2,13 @@
 
 #include "ltlast/constant.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/tgba.hh"
 
 #include <bdd.h>
 
 #include <cassert>
+#include <memory>
 
 namespace vesk
 {
@@ -21,12 +23,6 @@ namespace vesk
       state_wdba_comp_proxy(const state_wdba_comp_proxy&) = delete;
       state_wdba_comp_proxy& operator=(const state_wdba_comp_proxy&) = delete;
 
-      ~state_wdba_comp_proxy() override
-      {
-        if (wrapped_)
-          wrapped_->release();
-      }
-
       // The sink sorts after every other state.
       int
       compare(const state* other) const override
@@ -35,7 +31,7 @@ namespace vesk
           dynamic_cast<const state_wdba_comp_proxy*>(other);
         assert(o);
         if (wrapped_ && o->wrapped_)
-          return wrapped_->compare(o->wrapped_);
+          return wrapped_->compare(o->wrapped_.get());
         if (!wrapped_ && !o->wrapped_)
           return 0;
         return wrapped_ ? -1 : 1;
@@ -54,10 +50,10 @@ namespace vesk
                                                   : nullptr);
       }
 
-      const state* wrapped() const { return wrapped_; }
+      const state* wrapped() const { return wrapped_.get(); }
 
     private:
-      const state* wrapped_;
+      state_ptr wrapped_;
     };
 
     // The input's transitions, then, for the letters none of them reads,
@@ -71,11 +67,6 @@ namespace vesk
         : it_(it), acceptance_condition_(acceptance_condition),
           remaining_(bddtrue), input_accepts_all_(input_accepts_all)
       {
-      }
-
-      ~tgba_wdba_comp_proxy_succ_iterator() override
-      {
-        delete it_;
       }
 
       void
@@ -133,7 +124,7 @@ namespace vesk
     private:
       bool on_input() const { return it_ && !it_->done(); }
 
-      tgba_succ_iterator* it_;
+      std::unique_ptr<tgba_succ_iterator> it_;
       bdd acceptance_condition_;
       bdd remaining_;
       bool input_accepts_all_;

@@ -1,5 +1,6 @@
 #include "tgbaalgos/cutscc.hh"
 
+#include "tgba/state_ptr.hh"
 #include "tgbaalgos/copying.hh"
 #include "tgbaalgos/scc.hh"
 #include "tgbaalgos/stateset.hh"
@@ -28,10 +29,8 @@ namespace vesk
     unsigned
     initial_component(const tgba* aut, const scc_decomposition& sm)
     {
-      state* init = aut->initial_state();
-      unsigned res = sm.scc_of_state(init);
-      init->release();
-      return res;
+      const state_ptr init(aut->initial_state());
+      return sm.scc_of_state(init.get());
     }
 
     // Appends to e's list its routes through each successor, or the route
@@ -137,8 +136,8 @@ namespace vesk
         merged->sccs = paths_[bj]->sccs;
         merged->sccs.insert(paths_[bk]->sccs.begin(), paths_[bk]->sccs.end());
         merged->weight = weight_of(merged->sccs, weights_);
-        delete paths_[bj];
-        paths_[bj] = merged.release();
+        const std::unique_ptr<scc_path> replaced(
+          std::exchange(paths_[bj], merged.release()));
         alive_[bk] = false;
         --alive_count_;
         for (std::size_t i = 0; i < bj; ++i)
@@ -222,15 +221,16 @@ namespace vesk
                    const scc_path* p)
   {
     const std::set<unsigned>& s = p->sccs;
-    auto* res = new tgba_explicit_string(aut->get_dict());
-    const state* cur = aut->initial_state();
+    auto res = std::make_unique<tgba_explicit_string>(aut->get_dict());
+    state_ptr init(aut->initial_state());
+    const state* cur = init.get();
     std::string cur_text = aut->state_to_string(cur);
     auto it = s.begin();
     while (it != s.end() && !m.is_accepting_component(*it))
       ++it;
     assert(it != s.end());
     released_state_set seen;
-    seen.states.insert(cur);
+    seen.states.insert(init.release());
     std::deque<const state*> queue{cur};
     res->intern_state(cur_text);
     res->import_acceptance_conditions(aut->negated_acceptance_conditions());
@@ -243,23 +243,19 @@ namespace vesk
         std::unique_ptr<tgba_succ_iterator> si(aut->successors(src));
         for (si->to_first(); !si->done(); si->to_next())
           {
-            const state* dst = si->destination();
-            std::string dst_text = aut->state_to_string(dst);
-            if (s.find(m.scc_of_state(dst)) == s.end())
-              {
-                dst->release();
-                continue;
-              }
-            if (seen.states.insert(dst).second)
-              queue.push_back(dst);
-            else
-              dst->release();
+            state_ptr dst(si->destination());
+            std::string dst_text = aut->state_to_string(dst.get());
+            if (s.find(m.scc_of_state(dst.get())) == s.end())
+              continue;
+            // A state seen before is a copy, given back below.
+            if (seen.states.insert(dst.get()).second)
+              queue.push_back(dst.release());
             explicit_transition& t = res->append_transition(src_text, dst_text);
-            set_copied_condition(res, t, si->transition_condition());
+            set_copied_condition(res.get(), t, si->transition_condition());
             res->add_acceptance_conditions(t, si->transition_acceptance());
           }
       }
-    return res;
+    return res.release();
   }
 
   std::list<tgba_explicit_string*>

@@ -1,11 +1,13 @@
 #include "tgbaalgos/cycles.hh"
 
+#include "tgba/state_ptr.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/scc.hh"
 #include "tgbaalgos/stateset.hh"
 
 #include <cassert>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace vesk
@@ -15,14 +17,20 @@ namespace vesk
   {
   }
 
-  enumerate_cycles::~enumerate_cycles() = default;
+  // An enumeration that on_cycle interrupted with an exception leaves its
+  // stack and records behind.
+  enumerate_cycles::~enumerate_cycles()
+  {
+    clean_up();
+  }
 
   enumerate_cycles::tagged_state
   enumerate_cycles::record_of(const state* s)
   {
+    state_ptr owned(s);
     auto [i, fresh] = tags_.try_emplace(s);
-    if (!fresh)
-      s->release();
+    if (fresh)
+      owned.release();
     return &*i;
   }
 
@@ -78,14 +86,11 @@ namespace vesk
           }
         if (!cur.iterator->done())
           {
-            const state* next = cur.iterator->destination();
-            if (decomposition_.scc_of_state(next) != scc
-                || cur.position->second.closed_successors.count(next))
-              {
-                next->release();
-                continue;
-              }
-            tagged_state tn = record_of(next);
+            state_ptr next(cur.iterator->destination());
+            if (decomposition_.scc_of_state(next.get()) != scc
+                || cur.position->second.closed_successors.count(next.get()))
+              continue;
+            tagged_state tn = record_of(next.release());
             if (!tn->second.blocked)
               push_entry(tn);
             else if (tn->second.explored)
@@ -101,7 +106,7 @@ namespace vesk
           }
         bool found = cur.found_cycle;
         tagged_state position = cur.position;
-        delete cur.iterator;
+        const std::unique_ptr<tgba_succ_iterator> done(cur.iterator);
         dfs_.pop_back();
         if (found)
           {
@@ -125,7 +130,7 @@ namespace vesk
   {
     while (!dfs_.empty())
       {
-        delete dfs_.back().iterator;
+        const std::unique_ptr<tgba_succ_iterator> done(dfs_.back().iterator);
         dfs_.pop_back();
       }
     release_keys(tags_);

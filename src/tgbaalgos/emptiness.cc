@@ -3,6 +3,7 @@
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
 #include "tgba/state.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/emptiness_stats.hh"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -159,21 +161,20 @@ namespace vesk
     // The transition from here that the step took to next: the first with
     // the step's label and acceptance conditions whose destination is
     // next.  here is given back; the destination goes to the caller.
-    const state*
-    follow_step(const tgba* a, const state* here, const tgba_run::step& st,
+    state_ptr
+    follow_step(const tgba* a, state_ptr here, const tgba_run::step& st,
                 const state* next)
     {
-      std::unique_ptr<tgba_succ_iterator> j(a->successors(here));
-      here->release();
+      std::unique_ptr<tgba_succ_iterator> j(a->successors(here.get()));
+      here.reset();
       for (j->to_first(); !j->done(); j->to_next())
         {
           if (j->transition_condition() != st.label
               || j->transition_acceptance() != st.acc)
             continue;
-          const state* dest = j->destination();
+          state_ptr dest(j->destination());
           if (dest->compare(next) == 0)
             return dest;
-          dest->release();
         }
       assert(!j->done());
       return nullptr;
@@ -230,11 +231,10 @@ namespace vesk
 
     // The lasso must start at the initial state.
     auto i = run->prefix.empty() ? run->cycle.begin() : run->prefix.begin();
-    const state* s = a->initial_state();
-    assert(s->compare(i->s) == 0);
+    state_ptr here(a->initial_state());
+    assert(here->compare(i->s) == 0);
     run_state_names names(a, res.get());
     state_explicit_string* current = names.state_of(walk.front()->s);
-    const state* here = s;
     bdd seen_acc = bddfalse;
     bdd_dict* dict = a->get_dict();
     for (std::size_t k = 0; k < walk.size(); ++k)
@@ -242,7 +242,7 @@ namespace vesk
         const tgba_run::step& st = *walk[k];
         const state* next =
           k + 1 < walk.size() ? walk[k + 1]->s : walk[cycle_start]->s;
-        here = follow_step(a, here, st, next);
+        here = follow_step(a, std::move(here), st, next);
         state_explicit_string* target = names.state_of(next);
         explicit_transition& t = res->append_transition(current, target);
         dict->claim_proposition_vars_in(st.label, res.get());
@@ -252,7 +252,6 @@ namespace vesk
           seen_acc |= st.acc;
         current = target;
       }
-    here->release();
     assert(seen_acc == a->all_acceptance_conditions());
     res->fuse_parallel_transitions();
     return res.release();

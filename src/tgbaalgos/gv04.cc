@@ -1,6 +1,7 @@
 #include "tgbaalgos/gv04.hh"
 
 #include "tgba/state.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/bfssteps.hh"
@@ -30,8 +31,8 @@ namespace vesk
 
       ~gv04() override
       {
-        for (entry& e: stack)
-          delete e.iter;
+        // The iterators go before the states they leave.
+        stack.clear();
         release_states(h);
       }
 
@@ -52,7 +53,7 @@ namespace vesk
         const state* s;
         // Positioned on the transition last taken; null before the state
         // is expanded.
-        tgba_succ_iterator* iter;
+        std::unique_ptr<tgba_succ_iterator> iter;
         int lowlink;
         int parent;
         // Returning to a position up to this one closes a cycle through
@@ -128,7 +129,6 @@ namespace vesk
       assert(static_cast<unsigned int>(top + 1) == stack.size());
       for (int i = top; i >= dfs_top; --i)
         {
-          delete stack[i].iter;
           stack.pop_back();
           decrease_depth();
         }
@@ -141,7 +141,7 @@ namespace vesk
       entry& e = stack[dfs_top];
       if (!e.iter)
         {
-          e.iter = automaton_->successors(e.s);
+          e.iter.reset(automaton_->successors(e.s));
           e.iter->to_first();
         }
       else
@@ -158,22 +158,22 @@ namespace vesk
           dfs_top = p;
           return;
         }
-      const state* s_prime = e.iter->destination();
+      state_ptr s_prime(e.iter->destination());
       bdd acc = e.iter->transition_acceptance();
       add_transition();
-      if (h.find(s_prime) == h.end())
+      if (h.find(s_prime.get()) == h.end())
         {
-          push_state(s_prime, acc == all_cond);
+          // h owns it from now on.
+          push_state(s_prime.release(), acc == all_cond);
           return;
         }
-      int i = stack_position(s_prime);
+      int i = stack_position(s_prime.get());
       if (i >= 0)
         {
           if (acc == all_cond)
             cycle_found = true;
           lowlink_update(dfs_top, i);
         }
-      s_prime->release();
     }
 
     void
@@ -232,8 +232,8 @@ namespace vesk
         const state*
         admit(const state* s) override
         {
-          int i = check_.stack_position(s);
-          s->release();
+          // s is only looked up, and given back at once.
+          int i = check_.stack_position(state_ptr(s).get());
           if (i < 0 || check_.stack[i].lowlink < scc_root_)
             return nullptr;
           stats_.add_cycle_state();

@@ -1,10 +1,12 @@
 #include "tgbaalgos/isdet.hh"
 
 #include "misc/bddop.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/tgba.hh"
+#include "tgbaalgos/stateset.hh"
 
 #include <deque>
-#include <unordered_set>
+#include <memory>
 
 namespace vesk
 {
@@ -17,24 +19,13 @@ namespace vesk
     public:
       explicit state_search(const tgba* a)
       {
-        state* init = a->initial_state();
-        seen_.insert(init);
-        queue_.push_back(init);
+        meet(a->initial_state());
       }
 
       state_search(const state_search&) = delete;
       state_search& operator=(const state_search&) = delete;
 
-      ~state_search()
-      {
-        auto i = seen_.begin();
-        while (i != seen_.end())
-          {
-            const state* s = *i;
-            i = seen_.erase(i);
-            s->release();
-          }
-      }
+      ~state_search() { release_keys(seen_); }
 
       // The next state to look at, or null.
       const state*
@@ -51,15 +42,15 @@ namespace vesk
       void
       meet(const state* d)
       {
-        if (seen_.insert(d).second)
-          queue_.push_back(d);
-        else
-          d->release();
+        state_ptr owned(d);
+        if (!seen_.insert(d).second)
+          return;
+        owned.release();
+        queue_.push_back(d);
       }
 
     private:
-      std::unordered_set<const state*, state_hash_functor, state_equal_functor>
-        seen_;
+      state_hash_set seen_;
       std::deque<const state*> queue_;
     };
   }
@@ -71,7 +62,7 @@ namespace vesk
     state_search search(a);
     while (const state* s = search.next())
       {
-        tgba_succ_iterator* i = a->successors(s);
+        const std::unique_ptr<tgba_succ_iterator> i(a->successors(s));
         bdd available = bddtrue;
         bool nondeterministic = false;
         for (i->to_first(); !i->done(); i->to_next())
@@ -86,7 +77,6 @@ namespace vesk
               }
             search.meet(i->destination());
           }
-        delete i;
         if (nondeterministic)
           {
             ++count;
@@ -115,14 +105,13 @@ namespace vesk
     state_search search(a);
     while (const state* s = search.next())
       {
-        tgba_succ_iterator* i = a->successors(s);
+        const std::unique_ptr<tgba_succ_iterator> i(a->successors(s));
         bdd available = bddtrue;
         for (i->to_first(); !i->done(); i->to_next())
           {
             available &= !i->transition_condition();
             search.meet(i->destination());
           }
-        delete i;
         if (available != bddfalse)
           return false;
       }

@@ -1,8 +1,10 @@
 #include "tgbaalgos/neverclaim.hh"
 
+#include "ltlast/formula_holder.hh"
 #include "ltlvisit/tostring.hh"
 #include "tgba/formula2bdd.hh"
 #include "tgba/sba.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgba/tgbatba.hh"
@@ -70,7 +72,7 @@ namespace vesk
             ltl::print_formula(f_, os_, false) << " */";
           }
         os_ << '\n';
-        init_ = automaton_->initial_state();
+        init_.reset(automaton_->initial_state());
       }
 
       void
@@ -81,7 +83,6 @@ namespace vesk
         if (accept_all_ != -1)
           os_ << "accept_all:\n  skip\n";
         os_ << "}" << std::endl;
-        init_->release();
       }
 
       bool
@@ -101,17 +102,15 @@ namespace vesk
       {
         if (it->transition_condition() != bddtrue)
           return false;
-        const state* d = it->destination();
-        bool loop = d->compare(s) == 0;
-        d->release();
-        return loop;
+        const state_ptr d(it->destination());
+        return d->compare(s) == 0;
       }
 
       std::string
       get_state_label(const state* s, int n) const
       {
         bool accepting = state_is_accepting(s);
-        if (s->compare(init_) == 0)
+        if (s->compare(init_.get()) == 0)
           return accepting ? "accept_init" : "T0_init";
         std::string number = std::to_string(n);
         if (!accepting)
@@ -145,7 +144,7 @@ namespace vesk
             fi_needed_ = true;
             return;
           }
-        if (state_is_accepting(s) && s->compare(init_) != 0
+        if (state_is_accepting(s) && s->compare(init_.get()) != 0
             && first_transition_loops_on_true(s, it.get()))
           {
             accept_all_ = n;
@@ -164,13 +163,13 @@ namespace vesk
         if (in == accept_all_)
           return;
         os_ << "  :: (";
-        ltl::formula* f =
-          formula_of_bdd(si->transition_condition(), automaton_->get_dict());
-        ltl::print_formula_spin(f, os_, true);
-        f->release();
-        const state* d = si->destination();
-        os_ << ") -> goto " << get_state_label(d, out) << '\n';
-        d->release();
+        {
+          const ltl::formula_holder f(
+            formula_of_bdd(si->transition_condition(), automaton_->get_dict()));
+          ltl::print_formula_spin(f.get(), os_, true);
+        }
+        const state_ptr d(si->destination());
+        os_ << ") -> goto " << get_state_label(d.get(), out) << '\n';
       }
 
     private:
@@ -185,7 +184,7 @@ namespace vesk
       const ltl::formula* f_;
       int accept_all_ = -1;
       bool fi_needed_ = false;
-      const state* init_ = nullptr;
+      state_ptr init_;
       bool comments_;
       bdd all_acc_conds_;
       const sba* sba_;

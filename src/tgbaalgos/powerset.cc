@@ -1,8 +1,10 @@
 #include "tgbaalgos/powerset.hh"
 
+#include "ltlast/formula_holder.hh"
 #include "ltlast/unop.hh"
 #include "misc/hashfunc.hh"
 #include "misc/optionmap.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/tgbaproduct.hh"
 #include "tgbaalgos/copying.hh"
 #include "tgbaalgos/dtgbacomp.hh"
@@ -86,7 +88,7 @@ namespace vesk
     struct member_transition
     {
       bdd condition;
-      const state* copy;
+      state_ptr copy;
       const state* canonical = nullptr;
     };
 
@@ -94,14 +96,15 @@ namespace vesk
     {
     public:
       subset_builder(const tgba* aut, subset_map& m)
-        : aut_(aut), m_(m), out_(new tgba_explicit_number(aut->get_dict()))
+        : aut_(aut), m_(m),
+          out_(std::make_unique<tgba_explicit_number>(aut->get_dict()))
       {
       }
 
       tgba_explicit_number*
       run()
       {
-        const state* init = canonical(aut_->initial_state());
+        const state* init = canonical(state_ptr(aut_->initial_state()));
         number_of(member_list{init});
         while (!pending_.empty())
           {
@@ -109,17 +112,17 @@ namespace vesk
             pending_.pop_front();
             expand(src);
           }
-        return out_;
+        return out_.release();
       }
 
     private:
       // The stored copy equal to s; s is kept or given back.
       const state*
-      canonical(const state* s)
+      canonical(state_ptr s)
       {
-        auto [i, fresh] = m_.canonical_states.insert(s);
-        if (!fresh)
-          s->release();
+        auto [i, fresh] = m_.canonical_states.insert(s.get());
+        if (fresh)
+          s.release();
         return *i;
       }
 
@@ -151,7 +154,8 @@ namespace vesk
             support &= aut_->condition_variables(s);
             std::unique_ptr<tgba_succ_iterator> it(aut_->successors(s));
             for (it->to_first(); !it->done(); it->to_next())
-              out.push_back({it->transition_condition(), it->destination()});
+              out.push_back(member_transition{it->transition_condition(),
+                                              state_ptr(it->destination())});
           }
         bdd letters_left = bddtrue;
         while (letters_left != bddfalse)
@@ -163,10 +167,7 @@ namespace vesk
               if (bdd_imp(letter, t.condition) == bddtrue)
                 {
                   if (!t.canonical)
-                    {
-                      t.canonical = canonical(t.copy);
-                      t.copy = nullptr;
-                    }
+                    t.canonical = canonical(std::move(t.copy));
                   dest.push_back(t.canonical);
                 }
             if (dest.empty())
@@ -175,16 +176,14 @@ namespace vesk
             dest.erase(std::unique(dest.begin(), dest.end()), dest.end());
             int dst = number_of(dest);
             explicit_transition& tr = out_->append_transition(src, dst);
-            set_copied_condition(out_, tr, letter);
+            set_copied_condition(out_.get(), tr, letter);
           }
-        for (const member_transition& t : out)
-          if (t.copy)
-            t.copy->release();
+        // The copies no letter took go with out.
       }
 
       const tgba* aut_;
       subset_map& m_;
-      tgba_explicit_number* out_;
+      std::unique_ptr<tgba_explicit_number> out_;
       std::unordered_map<const state_subset*, int, subset_hash, subset_equal>
         numbers_;
       std::deque<int> pending_;
@@ -240,10 +239,13 @@ namespace vesk
     tgba*
     translate_negation(const ltl::formula* f, bdd_dict* dict)
     {
-      ltl::formula* not_f = ltl::unop::intern(ltl::unop::Not, f->share());
-      std::unique_ptr<tgba_explicit_formula> translation(
-        ltl2tgba_fm(not_f, dict, false, true, false, false, nullptr, 0));
-      not_f->release();
+      std::unique_ptr<tgba_explicit_formula> translation;
+      {
+        const ltl::formula_holder not_f(
+          ltl::unop::intern(ltl::unop::Not, f->share()));
+        translation.reset(ltl2tgba_fm(not_f.get(), dict, false, true, false,
+                                      false, nullptr, 0));
+      }
       return prune_sccs(translation.get(), true, nullptr, bddtrue, false,
                         bddtrue);
     }
@@ -321,7 +323,8 @@ namespace vesk
           candidates.insert(&t);
       }
     assert(i == dfs_.end());
-    const state* loop_a_init = loop_a.initial_state();
+    const state_ptr loop_a_owner(loop_a.initial_state());
+    const state* loop_a_init = loop_a_owner.get();
     assert(loop_a.get_label(loop_a_init) == 0);
 
     bool accepting = false;
@@ -340,7 +343,6 @@ namespace vesk
             break;
           }
       }
-    loop_a_init->release();
 
     for (explicit_transition* t : candidates)
       if (accepting)

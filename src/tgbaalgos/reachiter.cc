@@ -1,26 +1,13 @@
 #include "tgbaalgos/reachiter.hh"
 
+#include "tgba/state_ptr.hh"
+#include "tgbaalgos/stateset.hh"
+
 #include <cassert>
+#include <memory>
 
 namespace vesk
 {
-  namespace
-  {
-    void
-    release_keys(state_number_map& seen)
-    {
-      // Erase before release: a released key must not stay in a hashed
-      // container that might still look at it.
-      auto i = seen.begin();
-      while (i != seen.end())
-        {
-          const state* s = i->first;
-          i = seen.erase(i);
-          s->release();
-        }
-    }
-  }
-
   tgba_reachable_iterator::tgba_reachable_iterator(const tgba* a)
     : automaton_(a)
   {
@@ -34,41 +21,46 @@ namespace vesk
   void
   tgba_reachable_iterator::traverse()
   {
+    // The callbacks may throw: every state and iterator is owned here until
+    // seen (or the stack) owns it.
     int n = 0;
     on_start();
-    state* i = automaton_->initial_state();
+    state_ptr init(automaton_->initial_state());
+    const state* i = init.get();
     if (should_explore(i))
       enqueue_state(i);
     seen[i] = ++n;
+    init.release();
     const state* t;
     while ((t = dequeue_state()))
       {
         assert(seen.find(t) != seen.end());
         int tn = seen[t];
-        tgba_succ_iterator* si = automaton_->successors(t, nullptr, nullptr);
-        on_state(t, tn, si);
+        const std::unique_ptr<tgba_succ_iterator> si(
+          automaton_->successors(t, nullptr, nullptr));
+        on_state(t, tn, si.get());
         for (si->to_first(); !si->done(); si->to_next())
           {
-            const state* current = si->destination();
-            auto s = seen.find(current);
-            bool ws = should_explore(current);
+            state_ptr current(si->destination());
+            auto s = seen.find(current.get());
+            bool ws = should_explore(current.get());
             if (s != seen.end())
               {
                 if (ws)
-                  on_transition(t, tn, s->first, s->second, si);
-                current->release();
+                  on_transition(t, tn, s->first, s->second, si.get());
               }
             else
               {
-                seen[current] = ++n;
+                const state* c = current.get();
+                seen[c] = ++n;
+                current.release();
                 if (ws)
                   {
-                    enqueue_state(current);
-                    on_transition(t, tn, current, n, si);
+                    enqueue_state(c);
+                    on_transition(t, tn, c, n, si.get());
                   }
               }
           }
-        delete si;
       }
     on_end();
   }
@@ -141,10 +133,12 @@ namespace vesk
   tgba_reachable_iterator_depth_first::traverse()
   {
     on_start();
-    state* i = automaton_->initial_state();
+    state_ptr init(automaton_->initial_state());
+    const state* i = init.get();
     if (should_explore(i))
       push_state(i, 1);
     seen[i] = 1;
+    init.release();
     int next = 2;
     while (!stack_.empty())
       {
@@ -157,17 +151,19 @@ namespace vesk
           }
         const state* src = top.src;
         int src_n = top.src_n;
-        const state* c = si->destination();
+        state_ptr destination(si->destination());
+        const state* c = destination.get();
         auto s = seen.find(c);
         if (s != seen.end())
           {
-            c->release();
+            // A copy of a state seen before, given back with destination.
             if (s->second != 0)
               on_transition(src, src_n, s->first, s->second, si);
             si->to_next();
             continue;
           }
         seen[c] = next;
+        destination.release();
         if (!should_explore(c))
           {
             // Refused: remembered, but the number is not consumed.
@@ -214,16 +210,19 @@ namespace vesk
   void
   tgba_reachable_iterator_depth_first::push_state(const state* s, int n)
   {
-    tgba_succ_iterator* si = automaton_->successors(s, nullptr, nullptr);
-    on_state(s, n, si);
-    stack_.push_front({s, n, si});
-    si->to_first();
+    std::unique_ptr<tgba_succ_iterator> si(
+      automaton_->successors(s, nullptr, nullptr));
+    on_state(s, n, si.get());
+    stack_.push_front({s, n, si.get()});
+    // The stack owns it from now on.
+    si.release();
+    stack_.front().it->to_first();
   }
 
   void
   tgba_reachable_iterator_depth_first::pop_state()
   {
-    delete stack_.front().it;
+    const std::unique_ptr<tgba_succ_iterator> done(stack_.front().it);
     stack_.pop_front();
     if (!stack_.empty())
       stack_.front().it->to_next();

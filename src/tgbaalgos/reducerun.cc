@@ -1,6 +1,7 @@
 #include "tgbaalgos/reducerun.hh"
 
 #include "tgba/state.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/bfssteps.hh"
 #include "tgbaalgos/emptiness.hh"
@@ -32,9 +33,10 @@ namespace vesk
       const state*
       admit(const state* s) override
       {
+        state_ptr owned(s);
         auto [i, fresh] = seen_.insert(s);
-        if (!fresh)
-          s->release();
+        if (fresh)
+          owned.release();
         return *i;
       }
 
@@ -97,16 +99,16 @@ namespace vesk
 
     for (const tgba_run::step& st: res->cycle)
       target.insert(st.s);
-    const state* init = a->initial_state();
+    state_ptr init(a->initial_state());
     const state* cycle_entry;
-    if (auto i = target.find(init); i != target.end())
+    if (auto i = target.find(init.get()); i != target.end())
       {
-        init->release();
         cycle_entry = *i;
       }
     else
       {
-        cycle_entry = search.find_path(search.admit(init), res->prefix);
+        cycle_entry =
+          search.find_path(search.admit(init.release()), res->prefix);
         assert(cycle_entry);
       }
 

@@ -2,6 +2,7 @@
 
 #include "tgba/bddprint.hh"
 #include "tgba/state.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/emptiness.hh"
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace vesk
 {
@@ -61,7 +63,7 @@ namespace vesk
 
     // The destination of the first transition of j with the label and
     // acceptance conditions whose destination is next, or null.
-    const state*
+    state_ptr
     matching_transition(tgba_succ_iterator* j, const bdd& label,
                         const bdd& acc, const state* next)
     {
@@ -70,10 +72,9 @@ namespace vesk
           if (j->transition_condition() != label
               || j->transition_acceptance() != acc)
             continue;
-          const state* d = j->destination();
+          state_ptr d(j->destination());
           if (d->compare(next) == 0)
             return d;
-          d->release();
         }
       return nullptr;
     }
@@ -84,13 +85,12 @@ namespace vesk
       const bdd_dict* d = a->get_dict();
       for (j->to_first(); !j->done(); j->to_next())
         {
-          const state* dest = j->destination();
+          const state_ptr dest(j->destination());
           os << "  *" << annotation(a, j) << " label="
              << format_bdd_as_formula(d, j->transition_condition())
              << " and acc="
              << format_bdd_acc_set(d, j->transition_acceptance())
-             << " going to " << a->state_to_string(dest) << std::endl;
-          dest->release();
+             << " going to " << a->state_to_string(dest.get()) << std::endl;
         }
     }
   }
@@ -101,7 +101,9 @@ namespace vesk
     if (run->cycle.empty())
       return false;
     const bdd_dict* d = a->get_dict();
-    const state* s = a->initial_state();
+    // s is the current state; owned holds it until the debug map takes it.
+    state_ptr owned(a->initial_state());
+    const state* s = owned.get();
     int serial = 1;
     bdd seen_acc = bddfalse;
     bdd all = a->all_acceptance_conditions();
@@ -131,7 +133,6 @@ namespace vesk
              << a->state_to_string(i->s) << std::endl
              << "does not match initial state of automata: "
              << a->state_to_string(s) << std::endl;
-        s->release();
         return false;
       }
 
@@ -140,6 +141,7 @@ namespace vesk
       {
         if (debug)
           {
+            owned.release();
             std::string note = seen.meet(s, serial);
             os << "state " << serial << " in " << in << note << ": ";
           }
@@ -173,9 +175,8 @@ namespace vesk
 
         std::unique_ptr<tgba_succ_iterator> j(a->successors(s));
         // Without debug nobody else holds s; with debug the map does.
-        if (!debug)
-          s->release();
-        const state* dest = matching_transition(j.get(), label, acc, next);
+        owned.reset();
+        state_ptr dest = matching_transition(j.get(), label, acc, next);
         if (!dest)
           {
             if (debug)
@@ -203,7 +204,8 @@ namespace vesk
             print_bdd_as_formula(os, d, label) << '\t';
             print_bdd_acc_set(os, d, acc) << std::endl;
           }
-        s = dest;
+        s = dest.get();
+        owned = std::move(dest);
 
         if (in_cycle)
           {
@@ -218,7 +220,7 @@ namespace vesk
               }
           }
       }
-    s->release();
+    owned.reset();
 
     if (seen_acc != all)
       {

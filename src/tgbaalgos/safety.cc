@@ -1,6 +1,7 @@
 #include "tgbaalgos/safety.hh"
 
 #include "tgba/state.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/scc.hh"
 #include "tgbaalgos/stateset.hh"
@@ -21,12 +22,10 @@ namespace vesk
       std::unique_ptr<tgba_succ_iterator> it(aut->successors(s));
       it->to_first();
       assert(!it->done());
-      state* dest = it->destination();
+      const state_ptr dest(it->destination());
       bdd cond = it->transition_condition();
       it->to_next();
-      bool res = dest->compare(s) == 0 && it->done() && cond == bddtrue;
-      dest->release();
-      return res;
+      return dest->compare(s) == 0 && it->done() && cond == bddtrue;
     }
   }
 
@@ -56,9 +55,9 @@ namespace vesk
   {
     released_state_set seen;
     std::deque<const state*> queue;
-    const state* init = aut->initial_state();
-    seen.states.insert(init);
-    queue.push_back(init);
+    state_ptr init(aut->initial_state());
+    seen.states.insert(init.get());
+    queue.push_back(init.release());
     bdd all = aut->all_acceptance_conditions();
     while (!queue.empty())
       {
@@ -69,11 +68,9 @@ namespace vesk
           {
             if (it->transition_acceptance() != all)
               return false;
-            const state* d = it->destination();
-            if (!seen.states.insert(d).second)
-              d->release();
-            else
-              queue.push_back(d);
+            state_ptr d(it->destination());
+            if (seen.states.insert(d.get()).second)
+              queue.push_back(d.release());
           }
       }
     return true;

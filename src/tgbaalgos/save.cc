@@ -5,6 +5,7 @@
 #include "misc/escape.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
+#include "tgba/state_ptr.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/reachiter.hh"
@@ -87,16 +88,15 @@ namespace vesk
         std::string source = backslash_escaped(automaton_->state_to_string(s));
         for (si->to_first(); !si->done(); si->to_next())
           {
-            const state* dest = si->destination();
+            const state_ptr dest(si->destination());
             os_ << '"' << source << "\", \"";
-            write_backslash_escaped(os_, automaton_->state_to_string(dest))
+            write_backslash_escaped(os_, automaton_->state_to_string(dest.get()))
               << "\", \"";
             write_backslash_escaped(
               os_, format_bdd_as_formula(d, si->transition_condition()))
               << "\",";
             write_acceptance_names(os_, d, si->transition_acceptance());
             os_ << ";\n";
-            dest->release();
           }
       }
 

@@ -254,6 +254,31 @@ TEST(cycles, a_false_hook_stops_at_once_and_gives_everything_back)
   EXPECT_EQ(g.live(), held);
 }
 
+// An exception out of on_cycle leaves the enumeration half done: the
+// enumerator still gives back its states and frees its iterators when it
+// goes.
+TEST(cycles, a_throwing_hook_leaks_nothing)
+{
+  struct cycle_failure
+  {
+  };
+  struct thrower final : enumerate_cycles
+  {
+    using enumerate_cycles::enumerate_cycles;
+    bool on_cycle(const state*) override { throw cycle_failure(); }
+  };
+  bdd_dict dict;
+  graph_automaton g(&dict, 0, {{0, 1}, {1, 2}, {2, 0}, {1, 0}});
+  scc_decomposition d(&g);
+  d.compute();
+  int held = g.live();
+  {
+    thrower t(d);
+    EXPECT_THROW(t.enumerate_in(d.initial_component()), cycle_failure);
+  }
+  EXPECT_EQ(g.live(), held);
+}
+
 TEST(cycles, the_default_hook_prints_each_cycle_on_a_line)
 {
   bdd_dict dict;

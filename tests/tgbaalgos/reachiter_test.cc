@@ -268,4 +268,104 @@ namespace
       },
       "seen.find\\(t\\) != seen.end\\(\\)");
   }
+
+  // A hook that fails: the traversal must give back every state and free
+  // every iterator it holds while the exception passes through it.
+  struct hook_failure
+  {
+  };
+
+  enum class hook
+  {
+    should_explore,
+    on_state,
+    on_transition
+  };
+
+  template <typename Base>
+  class failing_hooks : public Base
+  {
+  public:
+    failing_hooks(const tgba* a, hook h, int call) : Base(a), h_(h), call_(call)
+    {
+    }
+
+    bool
+    should_explore(const state*) override
+    {
+      fail(hook::should_explore);
+      return true;
+    }
+
+    void
+    on_state(const state*, int, tgba_succ_iterator*) override
+    {
+      fail(hook::on_state);
+    }
+
+    void
+    on_transition(const state*, int, const state*, int,
+                  const tgba_succ_iterator*) override
+    {
+      fail(hook::on_transition);
+    }
+
+  private:
+    void
+    fail(hook h)
+    {
+      if (h == h_ && ++calls_ == call_)
+        throw hook_failure();
+    }
+
+    hook h_;
+    int call_;
+    int calls_ = 0;
+  };
+
+  struct failing_hook_case
+  {
+    hook h;
+    // The call of the hook that throws, counted from 1.
+    int call;
+  };
+
+  class failing_hook : public testing::TestWithParam<failing_hook_case>
+  {
+  protected:
+    // Two states met again, a self-loop and a state met late, so that each
+    // hook is called on new and on known states.
+    template <typename Base>
+    void
+    check() const
+    {
+      bdd_dict dict;
+      graph_automaton a(&dict, 0,
+                        {{0, 1}, {1, 0}, {1, 2}, {0, 2}, {2, 2}, {2, 3}});
+      {
+        failing_hooks<Base> it(&a, GetParam().h, GetParam().call);
+        EXPECT_THROW(it.traverse(), hook_failure);
+      }
+      EXPECT_EQ(a.live(), 0);
+    }
+  };
+
+  TEST_P(failing_hook, breadth_first_gives_everything_back)
+  {
+    check<tgba_reachable_iterator_breadth_first>();
+  }
+
+  TEST_P(failing_hook, depth_first_gives_everything_back)
+  {
+    check<tgba_reachable_iterator_depth_first>();
+  }
+
+  INSTANTIATE_TEST_SUITE_P(
+    hooks, failing_hook,
+    testing::Values(failing_hook_case{hook::should_explore, 1},
+                    failing_hook_case{hook::should_explore, 3},
+                    failing_hook_case{hook::on_state, 1},
+                    failing_hook_case{hook::on_state, 3},
+                    failing_hook_case{hook::on_transition, 1},
+                    failing_hook_case{hook::on_transition, 4}));
 }

@@ -1,5 +1,6 @@
 #include "tgbaalgos/gtec/ce.hh"
 
+#include "tgba/state_ptr.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/bfssteps.hh"
 #include "tgbaalgos/gtec/status.hh"
@@ -120,16 +121,15 @@ namespace vesk
       ss.insert(st.s);
 
     const state* cycle_entry;
-    const state* init = ecs_->aut->initial_state();
-    if (auto i = ss.find(init); i != ss.end())
+    state_ptr init(ecs_->aut->initial_state());
+    if (auto i = ss.find(init.get()); i != ss.end())
       {
-        init->release();
         cycle_entry = *i;
       }
     else
       {
         shortest_path sp(&ss, ecs_, this);
-        const state* start = sp.admit(init);
+        const state* start = sp.admit(init.release());
         assert(start);
         cycle_entry = sp.find_path(start, run_->prefix);
         assert(cycle_entry);
