@@ -1,17 +1,14 @@
 #include "fasttgbaalgos/ec/ingoing.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <cassert>
 
 namespace vesk
 {
   ingoing::ingoing(instance_automaton_factory* i, std::string option)
-    : instance_(i->make_instance())
+    : sequential_ec(i), deadstore_(dead_store_option(option))
   {
-    a_ = instance_->whole_automaton();
-    if (!option.compare("-ds"))
-      return;
-    assert(!option.compare("+ds") || !option.compare(""));
-    deadstore_ = std::make_unique<deadstore>();
   }
 
   ingoing::~ingoing()
@@ -50,10 +47,7 @@ namespace vesk
   int
   ingoing::state_status(const fasttgba_state* d) const
   {
-    auto i = H.find(d);
-    if (i != H.end())
-      return !deadstore_ && i->second == -1 ? DEAD : LIVE;
-    return deadstore_ && deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   bool

@@ -1,5 +1,7 @@
 #include "fasttgbaalgos/ec/stats.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_product.hh"
 #include "fasttgba/markset.hh"
@@ -11,13 +13,9 @@ namespace vesk
 {
   stats::stats(instance_automaton_factory* i, std::string option,
                bool ignore_marks)
-    : instance_(i->make_instance()), ignore_marks_(ignore_marks)
+    : sequential_ec(i), deadstore_(dead_store_option(option)),
+      ignore_marks_(ignore_marks)
   {
-    a_ = instance_->whole_automaton();
-    if (!option.compare("-ds"))
-      return;
-    assert(!option.compare("+ds") || !option.compare(""));
-    deadstore_ = std::make_unique<deadstore>();
   }
 
   stats::~stats()
@@ -67,10 +65,7 @@ namespace vesk
   int
   stats::state_status(const fasttgba_state* d) const
   {
-    auto i = H.find(d);
-    if (i != H.end())
-      return !deadstore_ && i->second == -1 ? DEAD : LIVE;
-    return deadstore_ && deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   bool

@@ -8,9 +8,8 @@ namespace vesk
 {
   opt_ndfs::opt_ndfs(instance_automaton_factory* i, std::string option,
                      bool swarming, int seed)
-    : instance_(i->make_instance()), swarming_(swarming), seed_(seed)
+    : sequential_ec(i, &instance_automaton::strong_part), swarming_(swarming), seed_(seed)
   {
-    a_ = instance_->strong_part();
     assert(!option.compare("-cs") || !option.compare("+cs")
            || !option.compare(""));
     assert(a_->number_of_acceptance_marks() <= 1);
@@ -55,7 +54,7 @@ namespace vesk
     todo.push_back({s, nullptr, true});
     ++state_count_;
     ++dfs_depth_;
-    max_dfs_depth_ = std::max(max_dfs_depth_, dfs_depth_);
+    max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, dfs_depth_);
   }
 
   int
@@ -144,18 +143,9 @@ namespace vesk
   void
   opt_ndfs::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return swarming_ ? a_->shuffled_successors(s, seed_)
-                                              : a_->successors(s); },
-      [this] {
-        leave_state();
-        return counterexample_found_;
-      },
-      [this](const fasttgba_state* d) {
-        ++transition_count_;
-        return follow_successor(*this, d, state_status(d),
-                                counterexample_found_);
-      });
+    run_search(*this, todo, a_, swarming_, seed_,
+               [this](const fasttgba_state* d) { return state_status(d); },
+               transition_count_, counterexample_found_);
   }
 
   std::string
