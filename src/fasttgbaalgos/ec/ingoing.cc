@@ -1,5 +1,6 @@
 #include "fasttgbaalgos/ec/ingoing.hh"
 
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgbaalgos/ec/check_options.hh"
 
 #include <cassert>
@@ -98,14 +99,14 @@ namespace vesk
         return false;
       },
       [this](const fasttgba_state* d) {
+        fast_state_ptr held(d);
         if (state_status(d) == UNKNOWN)
           {
-            enter_state(d, todo.back().state);
+            enter_state(held.release(), todo.back().state);
             return false;
           }
         // Every other destination is one more incoming transition.
         merge_on_back_edge(d);
-        d->release_reference();
         return false;
       });
   }

@@ -3,6 +3,7 @@
 // What the sequential checks share: their state maps, the entries of their
 // depth-first stacks and the form of their statistics lines.
 
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgba/fasttgba.hh"
 #include "fasttgba/fasttgba_state.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
@@ -90,14 +91,14 @@ namespace vesk
   bool
   follow_successor(Check& c, const fasttgba_state* d, int st, bool& found)
   {
+    fast_state_ptr held(d);
     if (st == UNKNOWN)
       {
-        c.enter_state(d);
+        c.enter_state(held.release());
         return false;
       }
     if (st == LIVE && c.merge_on_back_edge(d))
       found = true;
-    d->release_reference();
     return found;
   }
 
@@ -143,7 +144,7 @@ namespace vesk
       [&](const fasttgba_state* d) {
         if (stopped())
           {
-            d->release_reference();
+            fast_state_ptr given_back(d);
             return true;
           }
         before_step();

@@ -1,10 +1,10 @@
 #include "fasttgbaalgos/ec/stats.hh"
 
-#include "fasttgbaalgos/ec/check_options.hh"
-
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_product.hh"
 #include "fasttgba/markset.hh"
+#include "fasttgbaalgos/ec/check_options.hh"
 
 #include <algorithm>
 #include <cassert>
@@ -110,8 +110,8 @@ namespace vesk
         std::unique_ptr<fasttgba_succ_iterator> it(a_->successors(live[j]));
         for (it->to_first(); !it->done(); it->to_next())
           {
-            const fasttgba_state* d = it->destination();
-            if (state_status(d) == LIVE)
+            fast_state_ptr d(it->destination());
+            if (state_status(d.get()) == LIVE)
               {
                 ++internal;
                 if (!ignore_marks_)
@@ -119,7 +119,6 @@ namespace vesk
               }
             else
               ++external;
-            d->release_reference();
           }
       }
     bool all = marks.all();
