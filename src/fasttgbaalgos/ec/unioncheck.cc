@@ -88,13 +88,8 @@ namespace vesk
   void
   unioncheck::explore()
   {
-    run_search(*this, todo, a_, false, 0,
-               [this](const fasttgba_state* d) { return uf->state_status(d); },
-               transition_count_, counterexample_found_, never_stopped{},
-               [this] {
-                 // A union-find check never works from a dead state.
-                 assert(!uf->is_dead(todo.back().state));
-               });
+    run_union_search(*this, todo, a_, *uf, transition_count_,
+                     counterexample_found_);
   }
 
   std::string
