@@ -1,5 +1,7 @@
 #include "fasttgbaalgos/generic_dfs.hh"
 
+#include "fasttgba/fast_state_ptr.hh"
+
 #include <cassert>
 #include <memory>
 
@@ -49,10 +51,12 @@ namespace vesk
         on_state(t, tn, it.get());
         for (it->to_first(); !it->done(); it->to_next())
           {
-            const fasttgba_state* d = it->destination();
-            auto [j, inserted] = seen.emplace(d, last + 1);
+            fast_state_ptr held(it->destination());
+            auto [j, inserted] = seen.emplace(held.get(), last + 1);
             if (inserted)
               {
+                // seen owns it from now on.
+                const fasttgba_state* d = held.release();
                 ++last;
                 if (accepts_state(d))
                   {
@@ -61,9 +65,8 @@ namespace vesk
                   }
                 continue;
               }
-            if (accepts_state(d))
+            if (accepts_state(held.get()))
               on_link(t, tn, j->first, j->second, it.get());
-            d->release_reference();
           }
       }
     on_end();

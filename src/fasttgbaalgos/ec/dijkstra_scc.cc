@@ -1,30 +1,19 @@
 #include "fasttgbaalgos/ec/dijkstra_scc.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <algorithm>
 #include <cassert>
 
 namespace vesk
 {
   dijkstra_scc::dijkstra_scc(instance_automaton_factory* i, std::string option)
-    : instance_(i->make_instance())
+    : sequential_ec(i)
   {
-    a_ = instance_->whole_automaton();
     const acc_dict& acc = a_->get_acc();
-    bool compressed = true;
-    bool dead = true;
-    if (!option.compare("-cs-ds"))
-      compressed = dead = false;
-    else if (!option.compare("-cs+ds"))
-      compressed = false;
-    else if (!option.compare("+cs-ds"))
-      dead = false;
-    else
-      assert(!option.compare("+cs+ds") || !option.compare(""));
-    if (compressed)
-      roots_ = std::make_unique<compressed_stack_of_roots>(acc);
-    else
-      roots_ = std::make_unique<stack_of_roots>(acc);
-    if (dead)
+    cs_ds_choice c = cs_ds_option(option);
+    roots_ = stack_of_roots_for(c.compressed, acc);
+    if (c.dead)
       deadstore_ = std::make_unique<deadstore>();
     empty_ = std::make_unique<markset>(acc);
   }
@@ -65,10 +54,7 @@ namespace vesk
   int
   dijkstra_scc::state_status(const fasttgba_state* d) const
   {
-    auto i = H.find(d);
-    if (i != H.end())
-      return !deadstore_ && i->second == -1 ? DEAD : LIVE;
-    return deadstore_ && deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   bool
@@ -107,25 +93,15 @@ namespace vesk
   void
   dijkstra_scc::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return a_->successors(s); },
-      [this] {
-        leave_state();
-        return false;
-      },
-      [this](const fasttgba_state* d) {
-        ++transition_count_;
-        return follow_successor(*this, d, state_status(d),
-                                counterexample_found_);
-      });
+    run_search(*this, todo, a_, false, 0,
+               [this](const fasttgba_state* d) { return state_status(d); },
+               transition_count_, counterexample_found_);
   }
 
   std::string
   dijkstra_scc::statistics_csv() const
   {
-    return csv_line(max_dfs_depth_, roots_->max_size(), max_live_states_,
-                    deadstore_ ? deadstore_->size() : 0, update_count_,
-                    merge_pop_count_, scc_count_, transition_count_,
-                    state_count_, max_memory_, trivial_scc_count_);
+    return scc_statistics_csv(roots_->max_size(), max_live_states_,
+                              deadstore_ ? deadstore_->size() : 0);
   }
 }

@@ -2,7 +2,7 @@
 
 #include "fasttgba/markset.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
@@ -18,7 +18,7 @@ namespace vesk
   // ignores the marks and check() always answers false.  Options: "-cs" or
   // "+cs" for a plain or compressed root stack, "-ds" or "+ds" for dead
   // states kept in the map or in a dead store; "" is "+cs+ds".
-  class dijkstra_scc : public ec
+  class dijkstra_scc : public sequential_ec
   {
   public:
     dijkstra_scc(instance_automaton_factory* i, std::string option = "");
@@ -33,23 +33,11 @@ namespace vesk
     std::string statistics_csv() const;
 
   protected:
-    bool counterexample_found_ = false;
-    const fasttgba* a_;
     std::vector<dfs_entry> todo;
     std::vector<const fasttgba_state*> live;
     std::unique_ptr<stack_of_roots> roots_;
     std::unique_ptr<deadstore> deadstore_;
     state_index_map H;
-    std::unique_ptr<instance_automaton> instance_;
     std::unique_ptr<markset> empty_;
-    std::uint64_t max_live_states_ = 0;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t merge_pop_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
-    std::int64_t max_memory_ = 0;
-    std::int64_t trivial_scc_count_ = 0;
   };
 }

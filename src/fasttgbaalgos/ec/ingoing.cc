@@ -1,17 +1,15 @@
 #include "fasttgbaalgos/ec/ingoing.hh"
 
+#include "fasttgba/fast_state_ptr.hh"
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <cassert>
 
 namespace vesk
 {
   ingoing::ingoing(instance_automaton_factory* i, std::string option)
-    : instance_(i->make_instance())
+    : sequential_ec(i), deadstore_(dead_store_option(option))
   {
-    a_ = instance_->whole_automaton();
-    if (!option.compare("-ds"))
-      return;
-    assert(!option.compare("+ds") || !option.compare(""));
-    deadstore_ = std::make_unique<deadstore>();
   }
 
   ingoing::~ingoing()
@@ -50,10 +48,7 @@ namespace vesk
   int
   ingoing::state_status(const fasttgba_state* d) const
   {
-    auto i = H.find(d);
-    if (i != H.end())
-      return !deadstore_ && i->second == -1 ? DEAD : LIVE;
-    return deadstore_ && deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   bool
@@ -104,14 +99,14 @@ namespace vesk
         return false;
       },
       [this](const fasttgba_state* d) {
+        fast_state_ptr held(d);
         if (state_status(d) == UNKNOWN)
           {
-            enter_state(d, todo.back().state);
+            enter_state(held.release(), todo.back().state);
             return false;
           }
         // Every other destination is one more incoming transition.
         merge_on_back_edge(d);
-        d->release_reference();
         return false;
       });
   }

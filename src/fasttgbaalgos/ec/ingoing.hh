@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fasttgbaalgos/ec/deadstore.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
 #include <memory>
@@ -15,7 +15,7 @@ namespace vesk
   // transitions come from the state that discovered them (the initial
   // state never counts), and how many of those form a component alone.
   // check() always answers false.  Options: "-ds", "+ds" or "".
-  class ingoing : public ec
+  class ingoing : public sequential_ec
   {
   public:
     ingoing(instance_automaton_factory* i, std::string option = "");
@@ -41,11 +41,9 @@ namespace vesk
     };
 
     std::vector<dfs_entry> todo;
-    const fasttgba* a_;
     std::vector<const fasttgba_state*> live;
     state_index_map H;
     std::unique_ptr<deadstore> deadstore_;
-    std::unique_ptr<instance_automaton> instance_;
     std::unordered_map<const fasttgba_state*, ingoing_record,
                        fasttgba_state_ptr_hash, fasttgba_state_ptr_equal>
       records;

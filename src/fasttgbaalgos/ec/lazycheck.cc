@@ -1,19 +1,16 @@
 #include "fasttgbaalgos/ec/lazycheck.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <algorithm>
 #include <cassert>
 
 namespace vesk
 {
   lazycheck::lazycheck(instance_automaton_factory* i, std::string option)
-    : instance_(i->make_instance())
+    : sequential_ec(i), deadstore_(dead_store_option(option)),
+      empty_(std::make_unique<markset>(a_->get_acc()))
   {
-    a_ = instance_->whole_automaton();
-    empty_ = std::make_unique<markset>(a_->get_acc());
-    if (!option.compare("-ds"))
-      return;
-    assert(!option.compare("+ds") || !option.compare(""));
-    deadstore_ = std::make_unique<deadstore>();
   }
 
   lazycheck::~lazycheck()
@@ -62,10 +59,7 @@ namespace vesk
   int
   lazycheck::state_status(const fasttgba_state* d) const
   {
-    auto i = H.find(d);
-    if (i != H.end())
-      return !deadstore_ && i->second == -1 ? DEAD : LIVE;
-    return deadstore_ && deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   bool
@@ -118,25 +112,15 @@ namespace vesk
   void
   lazycheck::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return a_->successors(s); },
-      [this] {
-        leave_state();
-        return counterexample_found_;
-      },
-      [this](const fasttgba_state* d) {
-        ++transition_count_;
-        return follow_successor(*this, d, state_status(d),
-                                counterexample_found_);
-      });
+    run_search(*this, todo, a_, false, 0,
+               [this](const fasttgba_state* d) { return state_status(d); },
+               transition_count_, counterexample_found_);
   }
 
   std::string
   lazycheck::statistics_csv() const
   {
-    return csv_line(max_dfs_depth_, 0, max_live_states_,
-                    deadstore_ ? deadstore_->size() : 0, update_count_, 0,
-                    scc_count_, transition_count_, state_count_, max_memory_,
-                    trivial_scc_count_);
+    return scc_statistics_csv(0, max_live_states_,
+                              deadstore_ ? deadstore_->size() : 0);
   }
 }

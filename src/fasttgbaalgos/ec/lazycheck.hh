@@ -2,7 +2,7 @@
 
 #include "fasttgba/markset.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace vesk
   // child's private set is handed to its parent instead of being copied,
   // and a counterexample is declared as soon as one entry holds every mark.
   // Options: "-ds", "+ds" or "".
-  class lazycheck : public ec
+  class lazycheck : public sequential_ec
   {
   public:
     lazycheck(instance_automaton_factory* i, std::string option = "");
@@ -44,22 +44,10 @@ namespace vesk
     const markset& marks_of(const low_link& e) const;
 
     std::vector<dfs_entry> todo;
-    const fasttgba* a_;
     std::vector<const fasttgba_state*> live;
     state_index_map H;
     std::unique_ptr<deadstore> deadstore_;
-    std::unique_ptr<instance_automaton> instance_;
     std::vector<low_link> dstack_;
     std::unique_ptr<markset> empty_;
-    bool counterexample_found_ = false;
-    std::int64_t dfs_depth_ = 0;
-    std::uint64_t max_live_states_ = 0;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
-    std::int64_t max_memory_ = 0;
-    std::int64_t trivial_scc_count_ = 0;
   };
 }

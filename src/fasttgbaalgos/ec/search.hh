@@ -3,12 +3,14 @@
 // What the sequential checks share: their state maps, the entries of their
 // depth-first stacks and the form of their statistics lines.
 
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgba/fasttgba.hh"
 #include "fasttgba/fasttgba_state.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -72,6 +74,14 @@ namespace vesk
       }
   }
 
+  // The successors of s in a, in the order drawn from seed when swarming.
+  inline fasttgba_succ_iterator*
+  successors_of(const fasttgba* a, const fasttgba_state* s, bool swarming,
+                int seed)
+  {
+    return swarming ? a->shuffled_successors(s, seed) : a->successors(s);
+  }
+
   // What a check c does with a successor d of status st, through its
   // steps enter_state() and merge_on_back_edge(): a state never seen is
   // entered (its reference goes with it), a live one merged, and d is given
@@ -81,15 +91,79 @@ namespace vesk
   bool
   follow_successor(Check& c, const fasttgba_state* d, int st, bool& found)
   {
+    fast_state_ptr held(d);
     if (st == UNKNOWN)
       {
-        c.enter_state(d);
+        c.enter_state(held.release());
         return false;
       }
     if (st == LIVE && c.merge_on_back_edge(d))
       found = true;
-    d->release_reference();
     return found;
+  }
+
+  // The defaults of run_search(): a search never stopped from outside, and
+  // nothing to do before a step.
+  struct never_stopped
+  {
+    bool operator()() const { return false; }
+  };
+  struct no_step
+  {
+    void operator()() const {}
+  };
+
+  // The search of a check c (with steps leave_state(), enter_state() and
+  // merge_on_back_edge()) over its stack todo in automaton a: the
+  // successors of a state met for the first time are shuffled with seed
+  // when swarming; status(d) classifies a destination, transitions counts
+  // them and found is set by an accepting merge or leave step, which ends
+  // the search.  before_step() runs before each leave or follow step, and
+  // once stopped() holds the search ends before any step (the destination
+  // in hand is then given back).
+  template <typename Check, typename Entry, typename Status,
+            typename Stopped = never_stopped, typename Before = no_step>
+  void
+  run_search(Check& c, std::vector<Entry>& todo, const fasttgba* a,
+             bool swarming, int seed, Status status,
+             std::int64_t& transitions, bool& found, Stopped stopped = {},
+             Before before_step = {})
+  {
+    depth_first_loop(
+      todo,
+      [&](const fasttgba_state* s) {
+        return successors_of(a, s, swarming, seed);
+      },
+      [&] {
+        if (stopped())
+          return true;
+        before_step();
+        c.leave_state();
+        return found;
+      },
+      [&](const fasttgba_state* d) {
+        if (stopped())
+          {
+            fast_state_ptr given_back(d);
+            return true;
+          }
+        before_step();
+        ++transitions;
+        return follow_successor(c, d, status(d), found);
+      });
+  }
+
+  // The class of d in a search whose map H holds its open states (and,
+  // without a dead store, its dead ones at -1) and whose dead store, when
+  // there is one, holds the states of its closed components.
+  inline int
+  map_status(const state_index_map& H, const deadstore* dead,
+             const fasttgba_state* d)
+  {
+    auto i = H.find(d);
+    if (i != H.end())
+      return !dead && i->second == -1 ? DEAD : LIVE;
+    return dead && dead->contains(d) ? DEAD : UNKNOWN;
   }
 
   // Gives back the reference of every key.

@@ -1,8 +1,10 @@
 #include "fasttgbaalgos/ec/stats.hh"
 
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_product.hh"
 #include "fasttgba/markset.hh"
+#include "fasttgbaalgos/ec/check_options.hh"
 
 #include <algorithm>
 #include <cassert>
@@ -11,13 +13,9 @@ namespace vesk
 {
   stats::stats(instance_automaton_factory* i, std::string option,
                bool ignore_marks)
-    : instance_(i->make_instance()), ignore_marks_(ignore_marks)
+    : sequential_ec(i), deadstore_(dead_store_option(option)),
+      ignore_marks_(ignore_marks)
   {
-    a_ = instance_->whole_automaton();
-    if (!option.compare("-ds"))
-      return;
-    assert(!option.compare("+ds") || !option.compare(""));
-    deadstore_ = std::make_unique<deadstore>();
   }
 
   stats::~stats()
@@ -67,10 +65,7 @@ namespace vesk
   int
   stats::state_status(const fasttgba_state* d) const
   {
-    auto i = H.find(d);
-    if (i != H.end())
-      return !deadstore_ && i->second == -1 ? DEAD : LIVE;
-    return deadstore_ && deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   bool
@@ -115,8 +110,8 @@ namespace vesk
         std::unique_ptr<fasttgba_succ_iterator> it(a_->successors(live[j]));
         for (it->to_first(); !it->done(); it->to_next())
           {
-            const fasttgba_state* d = it->destination();
-            if (state_status(d) == LIVE)
+            fast_state_ptr d(it->destination());
+            if (state_status(d.get()) == LIVE)
               {
                 ++internal;
                 if (!ignore_marks_)
@@ -124,7 +119,6 @@ namespace vesk
               }
             else
               ++external;
-            d->release_reference();
           }
       }
     bool all = marks.all();

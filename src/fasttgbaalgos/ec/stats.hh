@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fasttgbaalgos/ec/deadstore.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
 #include <array>
@@ -19,7 +19,7 @@ namespace vesk
   // check() always answers false; the measures are its statistics line.
   // With ignore_marks a component is accepting only when the automaton has
   // no mark at all.  Options: "-ds", "+ds" or "".
-  class stats : public ec
+  class stats : public sequential_ec
   {
   public:
     stats(instance_automaton_factory* i, std::string option = "",
@@ -61,23 +61,13 @@ namespace vesk
     std::vector<root_entry> dstack_;
     std::unordered_map<int, size_counters> scc_size_table_;
     std::unordered_map<std::int64_t, std::int64_t> degree_histogram_;
-    const fasttgba* a_;
     std::vector<const fasttgba_state*> live;
     state_index_map H;
     std::unique_ptr<deadstore> deadstore_;
-    std::unique_ptr<instance_automaton> instance_;
-    std::int64_t dfs_depth_ = 0;
-    std::uint64_t max_live_states_ = 0;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
     std::int64_t strong_state_count_ = 0;
     std::int64_t weak_state_count_ = 0;
     std::int64_t terminal_state_count_ = 0;
     std::int64_t non_accepting_state_count_ = 0;
-    std::int64_t trivial_scc_count_ = 0;
     std::int64_t self_loop_scc_count_ = 0;
     std::int64_t accepting_self_loop_scc_count_ = 0;
     std::int64_t non_accepting_scc_count_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fasttgbaalgos/ec/deadstore.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace vesk
   // statistics line tells the cost of the decomposition.  Options: "-ds"
   // keeps dead states in the map at -1, "+ds" or "" moves them to a dead
   // store.
-  class tarjan_scc : public ec
+  class tarjan_scc : public sequential_ec
   {
   public:
     tarjan_scc(instance_automaton_factory* i, std::string option = "");
@@ -34,20 +34,8 @@ namespace vesk
   protected:
     std::vector<dfs_entry> todo;
     std::vector<int> dstack_;
-    bool counterexample_found_ = false;
-    const fasttgba* a_;
     std::vector<const fasttgba_state*> live;
     state_index_map H;
     std::unique_ptr<deadstore> deadstore_;
-    std::unique_ptr<instance_automaton> instance_;
-    std::int64_t dfs_depth_ = 0;
-    std::uint64_t max_live_states_ = 0;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
-    std::int64_t max_memory_ = 0;
-    std::int64_t trivial_scc_count_ = 0;
   };
 }

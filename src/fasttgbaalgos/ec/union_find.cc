@@ -53,6 +53,45 @@ namespace vesk
       return largest;
     }
 
+    // Links two distinct roots whose slots hold minus their ranks (a higher
+    // rank is a smaller value): the root of lower rank goes under the
+    // other, root2 under root1 on a tie, which raises root1's rank.
+    // Returns the root that stays one.
+    template <typename Slot>
+    int
+    link_by_rank(int root1, int root2, Slot slot)
+    {
+      if (slot(root2) < slot(root1))
+        {
+          slot(root1) = root2;
+          return root2;
+        }
+      if (slot(root1) == slot(root2))
+        --slot(root1);
+      slot(root2) = root1;
+      return root1;
+    }
+
+    // Unites the sets of the identifiers a and b in an encoding where a
+    // root's slot holds minus its rank and any other slot its parent;
+    // find(i) is the root of i.
+    template <typename Slot, typename Find>
+    void
+    unite_ranked(int a, int b, Slot slot, Find find)
+    {
+      // The parent, or the identifier itself at a root.
+      int pa = slot(a) < 0 ? a : slot(a);
+      int pb = slot(b) < 0 ? b : slot(b);
+      if (pa == pb)
+        return;
+      int root1 = find(a);
+      int root2 = find(b);
+      assert(root1 && root2);
+      if (root1 == root2)
+        return;
+      link_by_rank(root1, root2, slot);
+    }
+
     // Gives back every state of el and empties it.
     void
     release_all(state_index_map& el)
@@ -94,14 +133,9 @@ namespace vesk
     assert(root_right > 0);
     if (root_left == root_right)
       return;
-    int root = root_left;
-    int child = root_right;
-    // A higher rank is a smaller value.
-    if (id[root_right] < id[root_left])
-      std::swap(root, child);
-    else if (id[root_left] == id[root_right])
-      --id[root_left];
-    id[child] = root;
+    int root = link_by_rank(root_left, root_right,
+                            [this](int j) -> int& { return id[j]; });
+    int child = root == root_left ? root_right : root_left;
     if (!acc[child])
       return;
     if (!acc[root])
@@ -354,27 +388,9 @@ namespace vesk
     auto i1 = el.find(left);
     auto i2 = el.find(right);
     assert(i1 != el.end() && i2 != el.end());
-    int a = i1->second;
-    int b = i2->second;
-    // The parent, or the identifier itself at a root.
-    int pa = id[a] < 0 ? a : id[a];
-    int pb = id[b] < 0 ? b : id[b];
-    if (pa == pb)
-      return;
-    int root1 = find_root(a);
-    int root2 = find_root(b);
-    assert(root1 && root2);
-    if (root1 == root2)
-      return;
-    // A higher rank is a smaller value.
-    if (id[root2] < id[root1])
-      {
-        id[root1] = root2;
-        return;
-      }
-    if (id[root1] == id[root2])
-      --id[root1];
-    id[root2] = root1;
+    unite_ranked(
+      i1->second, i2->second, [this](int j) -> int& { return id[j]; },
+      [this](int j) { return find_root(j); });
   }
 
   bool
@@ -490,24 +506,9 @@ namespace vesk
     auto i1 = el.find(left);
     auto i2 = el.find(right);
     assert(i1 != el.end() && i2 != el.end());
-    int a = i1->second;
-    int b = i2->second;
-    int pa = id[a].parent < 0 ? a : id[a].parent;
-    int pb = id[b].parent < 0 ? b : id[b].parent;
-    if (pa == pb)
-      return;
-    int ra = find_root(a);
-    int rb = find_root(b);
-    if (ra == rb)
-      return;
-    if (id[rb].parent < id[ra].parent)
-      {
-        id[ra].parent = rb;
-        return;
-      }
-    if (id[ra].parent == id[rb].parent)
-      --id[ra].parent;
-    id[rb].parent = ra;
+    unite_ranked(
+      i1->second, i2->second, [this](int j) -> int& { return id[j].parent; },
+      [this](int j) { return find_root(j); });
   }
 
   bool

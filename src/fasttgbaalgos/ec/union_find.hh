@@ -4,6 +4,8 @@
 #include "fasttgbaalgos/ec/deadstore.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
+#include <cassert>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -169,4 +171,19 @@ namespace vesk
     int realsize_ = 1;
     int largest_id = 0;
   };
+
+  // The search of a check c whose states live in the union-find uf, which
+  // classifies the destinations: run_search(), never stepping from a dead
+  // state.
+  template <typename Check, typename Entry>
+  void
+  run_union_search(Check& c, std::vector<Entry>& todo, const fasttgba* a,
+                   union_find& uf, std::int64_t& transitions, bool& found)
+  {
+    run_search(
+      c, todo, a, false, 0,
+      [&](const fasttgba_state* d) { return uf.state_status(d); },
+      transitions, found, never_stopped{},
+      [&] { assert(!uf.is_dead(todo.back().state)); });
+  }
 }

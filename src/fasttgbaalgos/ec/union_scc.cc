@@ -1,34 +1,23 @@
 #include "fasttgbaalgos/ec/union_scc.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <algorithm>
 #include <cassert>
 
 namespace vesk
 {
   union_scc::union_scc(instance_automaton_factory* i, std::string option)
-    : instance_(i->make_instance())
+    : sequential_ec(i)
   {
-    a_ = instance_->whole_automaton();
     acc_dict& acc = a_->get_acc();
-    bool compressed = true;
-    bool dead = true;
-    if (!option.compare("-cs-ds"))
-      compressed = dead = false;
-    else if (!option.compare("-cs+ds"))
-      compressed = false;
-    else if (!option.compare("+cs-ds"))
-      dead = false;
-    else
-      assert(!option.compare("+cs+ds") || !option.compare(""));
-    if (dead)
+    cs_ds_choice c = cs_ds_option(option);
+    if (c.dead)
       uf = std::make_unique<setOfDisjointSetsIPC_LRPC_MS_Dead>(acc);
     else
       uf = std::make_unique<setOfDisjointSetsIPC_LRPC_MS>(acc);
-    memory_factor_ = dead ? 4 : 3;
-    if (compressed)
-      roots_ = std::make_unique<compressed_stack_of_roots>(acc);
-    else
-      roots_ = std::make_unique<stack_of_roots>(acc);
+    memory_factor_ = c.dead ? 4 : 3;
+    roots_ = stack_of_roots_for(c.compressed, acc);
     empty_ = std::make_unique<markset>(acc);
   }
 
@@ -96,27 +85,14 @@ namespace vesk
   void
   union_scc::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return a_->successors(s); },
-      [this] {
-        assert(!uf->is_dead(todo.back().state));
-        leave_state();
-        return false;
-      },
-      [this](const fasttgba_state* d) {
-        assert(!uf->is_dead(todo.back().state));
-        ++transition_count_;
-        return follow_successor(*this, d, uf->state_status(d),
-                                counterexample_found_);
-      });
+    run_union_search(*this, todo, a_, *uf, transition_count_,
+                     counterexample_found_);
   }
 
   std::string
   union_scc::statistics_csv() const
   {
-    return csv_line(max_dfs_depth_, roots_->max_size(), uf->state_count(),
-                    uf->extra_statistic_1(), update_count_, merge_pop_count_,
-                    scc_count_, transition_count_, state_count_, max_memory_,
-                    0);
+    return scc_statistics_csv(roots_->max_size(), uf->state_count(),
+                              uf->extra_statistic_1());
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fasttgba/markset.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
 #include "fasttgbaalgos/ec/union_find.hh"
 
@@ -19,7 +19,7 @@ namespace vesk
   // plain or compressed root stack, "-ds" for the union-find that keeps
   // dead sets, "+ds" for the one that recycles identifiers and keeps dead
   // states in a dead store; "" is "+cs+ds".
-  class union_scc : public ec
+  class union_scc : public sequential_ec
   {
   public:
     union_scc(instance_automaton_factory* i, std::string option = "");
@@ -40,20 +40,10 @@ namespace vesk
       std::unique_ptr<fasttgba_succ_iterator> lasttr;
     };
 
-    bool counterexample_found_ = false;
-    const fasttgba* a_;
     std::vector<entry> todo;
     std::unique_ptr<stack_of_roots> roots_;
     std::unique_ptr<union_find> uf;
-    std::unique_ptr<instance_automaton> instance_;
     std::unique_ptr<markset> empty_;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t merge_pop_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
-    std::int64_t max_memory_ = 0;
     int memory_factor_;
   };
 }

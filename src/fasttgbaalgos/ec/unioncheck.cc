@@ -1,23 +1,18 @@
 #include "fasttgbaalgos/ec/unioncheck.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <algorithm>
 #include <cassert>
 
 namespace vesk
 {
   unioncheck::unioncheck(instance_automaton_factory* i, std::string option)
-    : instance_(i->make_instance())
+    : sequential_ec(i)
   {
-    a_ = instance_->whole_automaton();
     acc_dict& acc = a_->get_acc();
     uf = std::make_unique<setOfDisjointSetsIPC_LRPC_MS_Dead>(acc);
-    if (!option.compare("-cs"))
-      roots_ = std::make_unique<generic_stack>(acc);
-    else
-      {
-        assert(!option.compare("+cs") || !option.compare(""));
-        roots_ = std::make_unique<compressed_generic_stack>(acc);
-      }
+    roots_ = generic_stack_option(option, acc);
   }
 
   unioncheck::~unioncheck()
@@ -93,29 +88,15 @@ namespace vesk
   void
   unioncheck::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return a_->successors(s); },
-      [this] {
-        assert(!uf->is_dead(todo.back().state));
-        leave_state();
-        // Only the Tarjan form finds counterexamples when leaving.
-        return counterexample_found_;
-      },
-      [this](const fasttgba_state* d) {
-        assert(!uf->is_dead(todo.back().state));
-        ++transition_count_;
-        return follow_successor(*this, d, uf->state_status(d),
-                                counterexample_found_);
-      });
+    run_union_search(*this, todo, a_, *uf, transition_count_,
+                     counterexample_found_);
   }
 
   std::string
   unioncheck::statistics_csv() const
   {
-    return csv_line(max_dfs_depth_, roots_->max_size(), uf->state_count(),
-                    uf->extra_statistic_1(), update_count_, merge_pop_count_,
-                    scc_count_, transition_count_, state_count_, max_memory_,
-                    0);
+    return scc_statistics_csv(roots_->max_size(), uf->state_count(),
+                              uf->extra_statistic_1());
   }
 
   tarjanunioncheck::tarjanunioncheck(instance_automaton_factory* i,

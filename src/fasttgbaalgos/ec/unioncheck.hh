@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
 #include "fasttgbaalgos/ec/union_find.hh"
 
@@ -22,7 +22,7 @@ namespace vesk
   // a closed component dead; merge_on_back_edge() runs only for a successor
   // that uf reports live and says whether the merged component holds every
   // mark.
-  class unioncheck : public ec
+  class unioncheck : public sequential_ec
   {
   public:
     unioncheck(instance_automaton_factory* i, std::string option = "");
@@ -48,19 +48,9 @@ namespace vesk
       int position = 0;
     };
 
-    bool counterexample_found_ = false;
-    const fasttgba* a_;
     std::vector<entry> todo;
     std::unique_ptr<generic_stack> roots_;
     std::unique_ptr<union_find> uf;
-    std::unique_ptr<instance_automaton> instance_;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t merge_pop_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
-    std::int64_t max_memory_ = 0;
     int memory_factor_ = 4;
   };
 

@@ -50,11 +50,11 @@ namespace vesk
     void
     explore() override
     {
-      search_until_stopped(
+      run_search(
         *this, this->todo, this->a_, this->swarming_, tid_,
-        [this] { return raised(stop_) || raised(stop_strong_); },
         [this](const fasttgba_state* d) { return state_status(d); },
-        this->transition_count_, this->counterexample_found_, [] {});
+        this->transition_count_, this->counterexample_found_,
+        [this] { return raised(stop_) || raised(stop_strong_); });
       if (this->counterexample_found_)
         raise(stop_);
     }

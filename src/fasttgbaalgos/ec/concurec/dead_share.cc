@@ -94,26 +94,23 @@ namespace vesk
     if (thread_number < 0 || (consumers && thread_number <= consumers))
       too_few_threads();
     if (policy_ == FINE_GRAIN_DIJKSTRA)
-      uf_ = new uf_fine_grain(thread_number);
+      uf_ = std::make_unique<uf_fine_grain>(thread_number);
     else
-      uf_ = new uf_lock_free(thread_number);
+      uf_ = std::make_unique<uf_lock_free>(thread_number);
     bool lists_per_producer = policy_ >= ASYNC_DIJKSTRA
                               && policy_ <= W4_ASYNC_DIJKSTRA;
-    queue_ = new queue(lists_per_producer ? thread_number - consumers
-                                          : thread_number);
-    os_ = new openset(thread_number);
-    sht_ = new sharedhashtable(thread_number);
+    queue_ = std::make_unique<queue>(
+      lists_per_producer ? thread_number - consumers : thread_number);
+    os_ = std::make_unique<openset>(thread_number);
+    sht_ = std::make_unique<sharedhashtable>(thread_number);
     build_workers();
   }
 
   dead_share::~dead_share()
   {
-    for (concur_ec_stat* w : workers_)
-      delete w;
-    delete sht_;
-    delete os_;
-    delete queue_;
-    delete uf_;
+    // The workers point to the flags and the shared structures: they go
+    // first.
+    workers_.clear();
   }
 
   void
@@ -127,41 +124,42 @@ namespace vesk
         switch (policy_)
           {
           case FULL_TARJAN:
-            workers_.push_back(new concur_opt_tarjan_scc(
-              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(std::make_unique<concur_opt_tarjan_scc>(
+              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             continue;
           case FULL_DIJKSTRA:
-            workers_.push_back(new concur_opt_dijkstra_scc(
-              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(std::make_unique<concur_opt_dijkstra_scc>(
+              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             continue;
           case MIXED:
             if (k % 2)
-              workers_.push_back(new concur_opt_tarjan_scc(
-                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(std::make_unique<concur_opt_tarjan_scc>(
+                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             else
-              workers_.push_back(new concur_opt_dijkstra_scc(
-                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(std::make_unique<concur_opt_dijkstra_scc>(
+                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             continue;
           case FULL_TARJAN_EC:
-            workers_.push_back(new concur_opt_tarjan_ec(
-              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(std::make_unique<concur_opt_tarjan_ec>(
+              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             continue;
           case FULL_DIJKSTRA_EC:
           case FINE_GRAIN_DIJKSTRA:
-            workers_.push_back(new concur_opt_dijkstra_ec(
-              f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
+              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             continue;
           case MIXED_EC:
             if (k % 2)
-              workers_.push_back(new concur_opt_tarjan_ec(
-                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(std::make_unique<concur_opt_tarjan_ec>(
+                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             else
-              workers_.push_back(new concur_opt_dijkstra_ec(
-                f, uf_, k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
+                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
             continue;
           case REACHABILITY_EC:
-            workers_.push_back(new concur_reachability_ec(
-              f, os_, k, n, &stop_, &stop_terminal_, &terminal_idle_, ""));
+            workers_.push_back(std::make_unique<concur_reachability_ec>(
+              f, os_.get(), k, n, &stop_, &stop_terminal_, &terminal_idle_,
+              ""));
             continue;
           case ASYNC_DIJKSTRA:
           case W2_ASYNC_DIJKSTRA:
@@ -190,12 +188,12 @@ namespace vesk
   {
     for (int k = 0; k < count; ++k)
       if (k < count - consumers)
-        workers_.push_back(new dijkstra_async(factory_, uf_, queue_, k,
-                                              &stop_, &stop_strong_, k != 0,
-                                              option_));
+        workers_.push_back(std::make_unique<dijkstra_async>(
+          factory_, uf_.get(), queue_.get(), k, &stop_, &stop_strong_, k != 0,
+          option_));
       else
-        workers_.push_back(new async_worker(factory_, uf_, queue_, k, &stop_,
-                                            &stop_strong_));
+        workers_.push_back(std::make_unique<async_worker>(
+          factory_, uf_.get(), queue_.get(), k, &stop_, &stop_strong_));
   }
 
   void
@@ -215,16 +213,16 @@ namespace vesk
       build_async_strong(s, consumers);
     else
       for (int k = 0; k < s; ++k)
-        workers_.push_back(new concur_opt_dijkstra_ec(
-          factory_, uf_, k, &stop_, &stop_strong_, k != 0, option_));
+        workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
+          factory_, uf_.get(), k, &stop_, &stop_strong_, k != 0, option_));
     std::printf("Number of threads : %d, strong: %d, weak: %d, terminal: %d\n",
                 n, s, w, t);
     for (int k = s; k < s + w; ++k)
-      workers_.push_back(
-        new concur_weak_ec(factory_, sht_, k, &stop_, &stop_weak_, option_));
+      workers_.push_back(std::make_unique<concur_weak_ec>(
+        factory_, sht_.get(), k, &stop_, &stop_weak_, option_));
     for (int k = s + w; k < n; ++k)
-      workers_.push_back(new concur_reachability_ec(
-        factory_, os_, k, t, &stop_, &stop_terminal_, &terminal_idle_,
+      workers_.push_back(std::make_unique<concur_reachability_ec>(
+        factory_, os_.get(), k, t, &stop_, &stop_terminal_, &terminal_idle_,
         option_));
   }
 
@@ -234,18 +232,18 @@ namespace vesk
     int n = thread_number_;
     if (policy_ == DECOMP_EC_SEQ)
       for (int k = 0; k < n; ++k)
-        workers_.push_back(new concur_opt_dijkstra_ec(
-          factory_, uf_, k, &stop_, &stop_strong_, k != 0, option_));
+        workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
+          factory_, uf_.get(), k, &stop_, &stop_strong_, k != 0, option_));
     else
       build_async_strong(n, async_consumers(policy_));
     if (factory_->has_weak_part())
       for (int k = 0; k < n; ++k)
-        workers_.push_back(
-          new concur_weak_ec(factory_, sht_, k, &stop_, &stop_weak_, option_));
+        workers_.push_back(std::make_unique<concur_weak_ec>(
+          factory_, sht_.get(), k, &stop_, &stop_weak_, option_));
     if (factory_->has_terminal_part())
       for (int k = 0; k < n; ++k)
-        workers_.push_back(new concur_reachability_ec(
-          factory_, os_, k, n, &stop_, &stop_terminal_, &terminal_idle_,
+        workers_.push_back(std::make_unique<concur_reachability_ec>(
+          factory_, os_.get(), k, n, &stop_, &stop_terminal_, &terminal_idle_,
           option_));
   }
 
@@ -255,34 +253,39 @@ namespace vesk
     stop_.store(0);
     instance_automaton_factory* f = factory_;
     if (f->has_terminal_part())
-      workers_.push_back(new reachability_ec(f, 0, &stop_));
+      workers_.push_back(std::make_unique<reachability_ec>(f, 0, &stop_));
     else
-      workers_.push_back(new fake_ec(0));
+      workers_.push_back(std::make_unique<fake_ec>(0));
     if (f->has_weak_part())
-      workers_.push_back(new weak_ec(f, 1, &stop_));
+      workers_.push_back(std::make_unique<weak_ec>(f, 1, &stop_));
     else
-      workers_.push_back(new fake_ec(1));
+      workers_.push_back(std::make_unique<fake_ec>(1));
     if (!f->has_strong_part())
       {
-        workers_.push_back(new fake_ec(2));
+        workers_.push_back(std::make_unique<fake_ec>(2));
         return;
       }
     switch (policy_)
       {
       case DECOMP_TACAS13_TARJAN:
-        workers_.push_back(new single_opt_tarjan_ec(f, 2, &stop_, option_));
+        workers_.push_back(
+          std::make_unique<single_opt_tarjan_ec>(f, 2, &stop_, option_));
         break;
       case DECOMP_TACAS13_DIJKSTRA:
-        workers_.push_back(new single_opt_dijkstra_ec(f, 2, &stop_, option_));
+        workers_.push_back(
+          std::make_unique<single_opt_dijkstra_ec>(f, 2, &stop_, option_));
         break;
       case DECOMP_TACAS13_NDFS:
-        workers_.push_back(new single_opt_ndfs_ec(f, 2, &stop_, option_));
+        workers_.push_back(
+          std::make_unique<single_opt_ndfs_ec>(f, 2, &stop_, option_));
         break;
       case DECOMP_TACAS13_UC13:
-        workers_.push_back(new single_opt_uc13_ec(f, 2, &stop_, option_));
+        workers_.push_back(
+          std::make_unique<single_opt_uc13_ec>(f, 2, &stop_, option_));
         break;
       default:
-        workers_.push_back(new single_opt_tuc13_ec(f, 2, &stop_, option_));
+        workers_.push_back(
+          std::make_unique<single_opt_tuc13_ec>(f, 2, &stop_, option_));
         break;
       }
   }
@@ -302,7 +305,8 @@ namespace vesk
   {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < workers_.size(); ++i)
-      threads.emplace_back(run_worker, workers_[i], static_cast<unsigned>(i));
+      threads.emplace_back(run_worker, workers_[i].get(),
+                           static_cast<unsigned>(i));
     for (std::thread& t : threads)
       t.join();
   }
@@ -318,7 +322,7 @@ namespace vesk
       {
         std::vector<std::thread> threads;
         for (std::size_t i = m - n; i < m; ++i)
-          threads.emplace_back(run_worker, workers_[i],
+          threads.emplace_back(run_worker, workers_[i].get(),
                                static_cast<unsigned>(i));
         for (std::thread& t : threads)
           t.join();
@@ -341,7 +345,7 @@ namespace vesk
       std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()
       / 1000000);
     bool result = false;
-    for (concur_ec_stat* w : workers_)
+    for (const std::unique_ptr<concur_ec_stat>& w : workers_)
       result = w->has_counterexample() || result;
     report(elapsed);
     return result;
@@ -376,7 +380,7 @@ namespace vesk
     std::int64_t largest = smallest;
     for (std::size_t i = 0; i < workers_.size(); ++i)
       {
-        concur_ec_stat* w = workers_[i];
+        concur_ec_stat* w = workers_[i].get();
         std::int64_t e = w->elapsed_ms();
         smallest = std::min(smallest, e);
         largest = std::max(largest, e);

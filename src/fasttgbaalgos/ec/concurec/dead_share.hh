@@ -160,15 +160,15 @@ namespace vesk
     void run_groups();
     void report(unsigned elapsed);
 
-    uf* uf_;
-    queue* queue_;
-    openset* os_;
-    sharedhashtable* sht_;
+    std::unique_ptr<uf> uf_;
+    std::unique_ptr<queue> queue_;
+    std::unique_ptr<openset> os_;
+    std::unique_ptr<sharedhashtable> sht_;
     instance_automaton_factory* factory_;
     int thread_number_;
     thread_policy policy_;
     std::int64_t elapsed_spread_ = 0;
-    std::vector<concur_ec_stat*> workers_;
+    std::vector<std::unique_ptr<concur_ec_stat>> workers_;
     shared_flag stop_{0};
     shared_flag stop_terminal_{0};
     shared_flag stop_weak_{0};

@@ -30,11 +30,11 @@ namespace vesk
   void
   dijkstra_async::explore()
   {
-    search_until_stopped(
+    run_search(
       *this, todo, a_, swarming_, tid_,
-      [this] { return raised(stop_) || raised(stop_strong_); },
       [this](const fasttgba_state* d) { return state_status(d); },
-      transition_count_, counterexample_found_, [] {});
+      transition_count_, counterexample_found_,
+      [this] { return raised(stop_) || raised(stop_strong_); });
     if (counterexample_found_)
       raise(stop_strong_);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgba/fasttgba.hh"
 #include "fasttgbaalgos/ec/concurec/concur_ec_stat.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
@@ -114,20 +115,18 @@ namespace vesk
             continue;
           }
         ++transitions;
-        const fasttgba_state* d = top.it->destination();
-        if (H.find(d) != H.end())
+        fast_state_ptr d(top.it->destination());
+        if (H.find(d.get()) != H.end())
           {
             ++closing_edges;
-            if (closing(top.state, d))
+            if (closing(top.state, d.get()))
               {
                 found = true;
                 raise(stop);
               }
-            d->release_reference();
           }
-        else if (dead_.contains(d))
-          d->release_reference();
-        else if (push_state(d, accepting))
+        else if (!dead_.contains(d.get())
+                 && push_state(d.release(), accepting))
           {
             found = true;
             raise(stop);

@@ -1,5 +1,6 @@
 #include "fasttgbaalgos/ec/concurec/reachability_ec.hh"
 
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgbaalgos/ec/concurec/part_tests.hh"
 
 #include <cassert>
@@ -85,16 +86,15 @@ namespace vesk
         std::unique_ptr<fasttgba_succ_iterator> it(a_->successors(s));
         for (it->to_first(); !it->done(); it->to_next())
           {
-            const fasttgba_state* d = it->destination();
-            if (is_accepting_terminal_state(d))
+            fast_state_ptr d(it->destination());
+            if (is_accepting_terminal_state(d.get()))
               {
                 raise(stop_);
                 raise(stop_terminal_);
                 counterexample_ = true;
-                d->release_reference();
                 return;
               }
-            offer(d);
+            offer(d.release());
           }
       }
   }

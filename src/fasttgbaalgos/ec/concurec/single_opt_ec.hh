@@ -41,10 +41,12 @@ namespace vesk
     void
     explore() override
     {
-      search_until_stopped(
-        *this, this->todo, this->a_, false, 0, [this] { return raised(stop_); },
+      run_search(
+        *this, this->todo, this->a_, false, 0,
         [this](const fasttgba_state* d) { return status(d); },
-        this->transition_count_, this->counterexample_found_, [this] {
+        this->transition_count_, this->counterexample_found_,
+        [this] { return raised(stop_); },
+        [this] {
           // The union-find checks never work from a dead state.
           if constexpr (std::is_base_of_v<unioncheck, Base>)
             assert(!this->uf->is_dead(this->todo.back().state));

@@ -1,5 +1,6 @@
 #include "fasttgbaalgos/ec/concurec/weak_ec.hh"
 
+#include "fasttgba/fast_state_ptr.hh"
 #include "fasttgbaalgos/ec/concurec/part_tests.hh"
 
 #include <cassert>
@@ -97,22 +98,21 @@ namespace vesk
             finish_top();
             continue;
           }
-        const fasttgba_state* d = top.it->destination();
-        if (H.find(d) != H.end())
+        fast_state_ptr d(top.it->destination());
+        if (H.find(d.get()) != H.end())
           {
-            if (is_accepting_closing_edge(top.state, d))
+            if (is_accepting_closing_edge(top.state, d.get()))
               {
                 counterexample_ = true;
                 raise(stop_);
               }
           }
-        else if (!sht_->contains(d))
+        else if (!sht_->contains(d.get()))
           {
-            H.insert(d);
-            todo.push_back({d, nullptr});
-            continue;
+            // H owns the states on the stack.
+            H.insert(d.get());
+            todo.push_back({d.release(), nullptr});
           }
-        d->release_reference();
       }
     end_ = worker_clock::now();
     return counterexample_;

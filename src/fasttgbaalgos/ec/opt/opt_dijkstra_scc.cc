@@ -1,5 +1,7 @@
 #include "fasttgbaalgos/ec/opt/opt_dijkstra_scc.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <algorithm>
 #include <cassert>
 
@@ -8,18 +10,11 @@ namespace vesk
   opt_dijkstra_scc::opt_dijkstra_scc(instance_automaton_factory* i,
                                      std::string option, bool swarming,
                                      int seed)
-    : instance_(i->make_instance()), swarming_(swarming), seed_(seed)
+    : sequential_ec(i), swarming_(swarming), seed_(seed)
   {
-    a_ = instance_->whole_automaton();
     deadstore_ = std::make_unique<deadstore>();
     const acc_dict& acc = a_->get_acc();
-    if (!option.compare("-cs"))
-      roots_ = std::make_unique<generic_stack>(acc);
-    else
-      {
-        assert(!option.compare("+cs") || !option.compare(""));
-        roots_ = std::make_unique<compressed_generic_stack>(acc);
-      }
+    roots_ = generic_stack_option(option, acc);
     empty_ = std::make_unique<markset>(acc);
   }
 
@@ -64,9 +59,7 @@ namespace vesk
   int
   opt_dijkstra_scc::state_status(const fasttgba_state* d)
   {
-    if (H.find(d) != H.end())
-      return LIVE;
-    return deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   markset
@@ -130,27 +123,16 @@ namespace vesk
   void
   opt_dijkstra_scc::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return swarming_ ? a_->shuffled_successors(s, seed_)
-                                              : a_->successors(s); },
-      [this] {
-        leave_state();
-        return false;
-      },
-      [this](const fasttgba_state* d) {
-        ++transition_count_;
-        return follow_successor(*this, d, state_status(d),
-                                counterexample_found_);
-      });
+    run_search(*this, todo, a_, swarming_, seed_,
+               [this](const fasttgba_state* d) { return state_status(d); },
+               transition_count_, counterexample_found_);
   }
 
   std::string
   opt_dijkstra_scc::statistics_csv() const
   {
-    return csv_line(max_dfs_depth_, roots_->max_size(), max_live_states_,
-                    deadstore_->size(), update_count_, merge_pop_count_,
-                    scc_count_, transition_count_, state_count_, max_memory_,
-                    trivial_scc_count_);
+    return scc_statistics_csv(roots_->max_size(), max_live_states_,
+                              deadstore_->size());
   }
 
   opt_dijkstra_ec::opt_dijkstra_ec(instance_automaton_factory* i,

@@ -2,7 +2,7 @@
 
 #include "fasttgba/markset.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
@@ -26,7 +26,7 @@ namespace vesk
   // operations; leave_state() runs only when the top iterator is done;
   // merge_on_back_edge() runs only for a successor that state_status()
   // found live, with todo unchanged since.
-  class opt_dijkstra_scc : public ec
+  class opt_dijkstra_scc : public sequential_ec
   {
   public:
     opt_dijkstra_scc(instance_automaton_factory* i, std::string option = "",
@@ -64,24 +64,12 @@ namespace vesk
       (void) m;
     }
 
-    bool counterexample_found_ = false;
-    const fasttgba* a_;
     std::vector<dfs_entry> todo;
     std::vector<const fasttgba_state*> live;
     std::unique_ptr<generic_stack> roots_;
     std::unique_ptr<deadstore> deadstore_;
     state_index_map H;
-    std::unique_ptr<instance_automaton> instance_;
     std::unique_ptr<markset> empty_;
-    std::uint64_t max_live_states_ = 0;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t merge_pop_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
-    std::int64_t max_memory_ = 0;
-    std::int64_t trivial_scc_count_ = 0;
     bool swarming_;
     int seed_;
   };

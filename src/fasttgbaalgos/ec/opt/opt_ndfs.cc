@@ -1,5 +1,7 @@
 #include "fasttgbaalgos/ec/opt/opt_ndfs.hh"
 
+#include "fasttgba/fast_state_ptr.hh"
+
 #include <algorithm>
 #include <cassert>
 #include <utility>
@@ -8,9 +10,9 @@ namespace vesk
 {
   opt_ndfs::opt_ndfs(instance_automaton_factory* i, std::string option,
                      bool swarming, int seed)
-    : instance_(i->make_instance()), swarming_(swarming), seed_(seed)
+    : sequential_ec(i, &instance_automaton::strong_part), swarming_(swarming),
+      seed_(seed)
   {
-    a_ = instance_->strong_part();
     assert(!option.compare("-cs") || !option.compare("+cs")
            || !option.compare(""));
     assert(a_->number_of_acceptance_marks() <= 1);
@@ -45,17 +47,16 @@ namespace vesk
   void
   opt_ndfs::enter_state(const fasttgba_state* s)
   {
+    fast_state_ptr held(s);
     auto [i, inserted] = H.emplace(s, cyan);
-    if (!inserted)
-      {
-        // An equal state is coloured already: keep that copy.
-        s->release_reference();
-        s = i->first;
-      }
-    todo.push_back({s, nullptr, true});
+    // H owns a new state; an equal state coloured already keeps its own
+    // copy, and s is given back.
+    if (inserted)
+      held.release();
+    todo.push_back({i->first, nullptr, true});
     ++state_count_;
     ++dfs_depth_;
-    max_dfs_depth_ = std::max(max_dfs_depth_, dfs_depth_);
+    max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, dfs_depth_);
   }
 
   int
@@ -123,11 +124,13 @@ namespace vesk
             continue;
           }
         assert(nested_todo.back().second);
-        const fasttgba_state* t = nested_todo.back().second->destination();
+        fast_state_ptr t(nested_todo.back().second->destination());
         nested_todo.back().second->to_next();
-        auto [i, inserted] = H.emplace(t, red);
-        if (!inserted)
-          t->release_reference();
+        auto [i, inserted] = H.emplace(t.get(), red);
+        // H owns a new state; an equal state coloured already keeps its
+        // own copy, and t is given back.
+        if (inserted)
+          t.release();
         if (!inserted && i->second == cyan)
           {
             counterexample_found_ = true;
@@ -144,18 +147,9 @@ namespace vesk
   void
   opt_ndfs::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return swarming_ ? a_->shuffled_successors(s, seed_)
-                                              : a_->successors(s); },
-      [this] {
-        leave_state();
-        return counterexample_found_;
-      },
-      [this](const fasttgba_state* d) {
-        ++transition_count_;
-        return follow_successor(*this, d, state_status(d),
-                                counterexample_found_);
-      });
+    run_search(*this, todo, a_, swarming_, seed_,
+               [this](const fasttgba_state* d) { return state_status(d); },
+               transition_count_, counterexample_found_);
   }
 
   std::string

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace vesk
   // search that looks for a cyan state.  A state whose successors are all
   // red turns red without a red search.  It explores the strong part of its
   // instance.  Options "-cs", "+cs" and "" are accepted and change nothing.
-  class opt_ndfs : public ec
+  class opt_ndfs : public sequential_ec
   {
   public:
     enum colour
@@ -58,15 +58,7 @@ namespace vesk
     static bool accepting(const fasttgba_succ_iterator& it);
 
     std::vector<entry> todo;
-    bool counterexample_found_ = false;
-    const fasttgba* a_;
     state_index_map H;
-    std::unique_ptr<instance_automaton> instance_;
-    std::int64_t dfs_depth_ = 0;
-    std::int64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
     bool swarming_;
     int seed_;
   };

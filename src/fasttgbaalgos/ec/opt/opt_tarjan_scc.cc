@@ -1,5 +1,7 @@
 #include "fasttgbaalgos/ec/opt/opt_tarjan_scc.hh"
 
+#include "fasttgbaalgos/ec/check_options.hh"
+
 #include <algorithm>
 #include <cassert>
 
@@ -7,16 +9,12 @@ namespace vesk
 {
   opt_tarjan_scc::opt_tarjan_scc(instance_automaton_factory* i,
                                  std::string option, bool swarming, int seed)
-    : instance_(i->make_instance()), swarming_(swarming), seed_(seed)
+    : sequential_ec(i), swarming_(swarming), seed_(seed)
   {
-    a_ = instance_->whole_automaton();
     deadstore_ = std::make_unique<deadstore>();
     assert(!option.compare("-cs") || !option.compare("+cs")
            || !option.compare(""));
-    if (!option.compare("-cs"))
-      dstack_ = std::make_unique<generic_stack>(a_->get_acc());
-    else
-      dstack_ = std::make_unique<compressed_generic_stack>(a_->get_acc());
+    dstack_ = generic_stack_option(option, a_->get_acc());
   }
 
   opt_tarjan_scc::~opt_tarjan_scc()
@@ -60,9 +58,7 @@ namespace vesk
   int
   opt_tarjan_scc::state_status(const fasttgba_state* d)
   {
-    if (H.find(d) != H.end())
-      return LIVE;
-    return deadstore_->contains(d) ? DEAD : UNKNOWN;
+    return map_status(H, deadstore_.get(), d);
   }
 
   bool
@@ -124,27 +120,16 @@ namespace vesk
   void
   opt_tarjan_scc::explore()
   {
-    depth_first_loop(
-      todo, [this](const fasttgba_state* s) { return swarming_ ? a_->shuffled_successors(s, seed_)
-                                              : a_->successors(s); },
-      [this] {
-        leave_state();
-        return counterexample_found_;
-      },
-      [this](const fasttgba_state* d) {
-        ++transition_count_;
-        return follow_successor(*this, d, state_status(d),
-                                counterexample_found_);
-      });
+    run_search(*this, todo, a_, swarming_, seed_,
+               [this](const fasttgba_state* d) { return state_status(d); },
+               transition_count_, counterexample_found_);
   }
 
   std::string
   opt_tarjan_scc::statistics_csv() const
   {
-    return csv_line(max_dfs_depth_, dstack_->max_size(), max_live_states_,
-                    deadstore_->size(), update_count_, 0, scc_count_,
-                    transition_count_, state_count_, max_memory_,
-                    trivial_scc_count_);
+    return scc_statistics_csv(dstack_->max_size(), max_live_states_,
+                              deadstore_->size());
   }
 
   opt_tarjan_ec::opt_tarjan_ec(instance_automaton_factory* i,

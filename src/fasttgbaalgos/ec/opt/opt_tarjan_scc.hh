@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fasttgbaalgos/ec/deadstore.hh"
-#include "fasttgbaalgos/ec/ec.hh"
+#include "fasttgbaalgos/ec/sequential_ec.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
 #include "fasttgbaalgos/ec/search.hh"
 
@@ -24,7 +24,7 @@ namespace vesk
   // virtual operations; leave_state() runs only when the top iterator is
   // done; merge_on_back_edge() runs only for a successor that
   // state_status() found live, with todo unchanged since.
-  class opt_tarjan_scc : public ec
+  class opt_tarjan_scc : public sequential_ec
   {
   public:
     opt_tarjan_scc(instance_automaton_factory* i, std::string option = "",
@@ -58,21 +58,9 @@ namespace vesk
 
     std::vector<dfs_entry> todo;
     std::unique_ptr<generic_stack> dstack_;
-    bool counterexample_found_ = false;
-    const fasttgba* a_;
     std::vector<const fasttgba_state*> live;
     state_index_map H;
     std::unique_ptr<deadstore> deadstore_;
-    std::unique_ptr<instance_automaton> instance_;
-    std::int64_t dfs_depth_ = 0;
-    std::uint64_t max_live_states_ = 0;
-    std::uint64_t max_dfs_depth_ = 0;
-    std::int64_t update_count_ = 0;
-    std::int64_t scc_count_ = 0;
-    std::int64_t state_count_ = 0;
-    std::int64_t transition_count_ = 0;
-    std::int64_t max_memory_ = 0;
-    std::int64_t trivial_scc_count_ = 0;
     bool swarming_;
     int seed_;
   };
