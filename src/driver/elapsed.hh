@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <exception>
 #include <iomanip>
 #include <ostream>
 
@@ -8,7 +9,8 @@ namespace vesk::driver
 {
   // Prints the processor time used since its construction when it is
   // destroyed: seconds with two decimals, " s" and an empty line.  A run
-  // that stops on an error dismisses it and prints nothing.
+  // that stops on an error dismisses it and prints nothing; so does a run
+  // left by an exception, whose error has ended it as well.
   class elapsed_printer
   {
   public:
@@ -21,7 +23,7 @@ namespace vesk::driver
 
     ~elapsed_printer()
     {
-      if (dismissed_)
+      if (dismissed_ || std::uncaught_exceptions() > uncaught_)
         return;
       double s = double(std::clock() - start_) / CLOCKS_PER_SEC;
       os_ << std::fixed << std::setprecision(2) << s << " s\n" << std::endl;
@@ -33,5 +35,6 @@ namespace vesk::driver
     std::ostream& os_;
     std::clock_t start_;
     bool dismissed_ = false;
+    int uncaught_ = std::uncaught_exceptions();
   };
 }

@@ -5,8 +5,19 @@
 
 #include "driver/command_line.hh"
 
+#include "misc/exit_error.hh"
+
 int
 main(int argc, char** argv)
 {
-  return vesk::driver::run_command_line(argc, argv);
+  // A library failure that ends the program has written its message
+  // already; only its status is left to give back.
+  try
+    {
+      return vesk::driver::run_command_line(argc, argv);
+    }
+  catch (const vesk::exit_error& e)
+    {
+      return e.status();
+    }
 }

@@ -1,8 +1,9 @@
 #include "parser/formula_file_reader.hh"
 
+#include "ltlast/formula_holder.hh"
+#include "misc/exit_error.hh"
 #include "parser/parse.hh"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace vesk::ltl
@@ -13,7 +14,7 @@ namespace vesk::ltl
     if (!input_)
       {
         std::cerr << "Cannot open " << filename << std::endl;
-        std::exit(2);
+        throw exit_error(2, "cannot open " + filename);
       }
   }
 
@@ -34,9 +35,9 @@ namespace vesk::ltl
     while (line.empty());
 
     parse_diagnostic_list diagnostics;
-    formula* f = parse_formula_text(line, diagnostics);
+    formula_holder f(parse_formula_text(line, diagnostics));
     if (print_parse_diagnostics(std::cerr, line, diagnostics))
-      std::exit(1);
-    return f;
+      throw exit_error(1, "syntax errors in \"" + line + "\"");
+    return f.take();
   }
 }

@@ -8,8 +8,9 @@
 namespace vesk::ltl
 {
   // Reads a file of formulas, one per non-empty line.  A file that cannot
-  // be opened, or a line that does not parse cleanly, ends the process
-  // (status 2 and 1) after a message on standard error.
+  // be opened, or a line that does not parse cleanly, is reported on
+  // standard error and then throws `exit_error` with status 2 and 1: a
+  // program ends with that status, a library caller may carry on.
   class formula_file_reader
   {
   public:

@@ -13,7 +13,9 @@ namespace vesk::ltl
   // proposition names through env.  Problems are appended to diagnostics;
   // the result (one reference for the caller) may be null, and parts that
   // could not be read become false.  With debug, the parser traces its
-  // moves on standard error.
+  // moves on standard error.  A scanner that cannot go on (memory
+  // exhausted) writes one line on standard error and throws exit_error
+  // with status 2.
   formula* parse_formula_text(const std::string& text,
                               parse_diagnostic_list& diagnostics,
                               environment& env

@@ -4,13 +4,12 @@
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/bitstate.hh"
-#include "tgbaalgos/heldstates.hh"
+#include "tgbaalgos/ndfs_heap.hh"
 #include "tgbaalgos/ndfs_resumable.hh"
 #include "tgbaalgos/ndfs_search.hh"
 
 #include <cassert>
 #include <ostream>
-#include <unordered_map>
 
 namespace vesk
 {
@@ -19,10 +18,9 @@ namespace vesk
     enum magic_search_color { WHITE = 0, BLUE = 1, RED = 2 };
 
     // Keeps every visited state with its colour; exact.
-    class explicit_magic_search_heap
+    class explicit_magic_search_heap : public explicit_ndfs_heap<int>
     {
     public:
-      static constexpr int has_state_count = 1;
       static constexpr bool reliable = true;
 
       class color_ref
@@ -37,36 +35,15 @@ namespace vesk
         int* c_;
       };
 
-      explicit_magic_search_heap() = default;
-      explicit_magic_search_heap(const explicit_magic_search_heap&) = delete;
-      explicit_magic_search_heap&
-      operator=(const explicit_magic_search_heap&) = delete;
-
-      ~explicit_magic_search_heap() { release_states(h); }
-
-      // s becomes the heap's own copy when the heap holds it.
       color_ref
       get_color_ref(const state*& s)
       {
-        auto i = find_held(h, s);
-        return color_ref(i == h.end() ? nullptr : &i->second);
+        return color_ref(entry_of(s));
       }
 
-      void
-      insert_blue(const state* s)
-      {
-        assert(h.find(s) == h.end());
-        h.emplace(s, BLUE);
-      }
+      void insert_blue(const state* s) { insert(s, BLUE); }
 
       void forget(const state*) {}
-
-      bool has_been_visited(const state* s) const { return h.count(s) > 0; }
-      unsigned size() const { return h.size(); }
-
-    private:
-      std::unordered_map<const state*, int, state_hash_functor,
-                         state_equal_functor> h;
     };
 
     // Two bits per hash slot: states that share one share their colour.
@@ -135,24 +112,10 @@ namespace vesk
       emptiness_check_result*
       check() override
       {
-        if (st_red.empty())
-          {
-            assert(st_blue.empty());
-            const state* s0 = automaton_->initial_state();
-            add_state();
-            heap.insert_blue(s0);
-            push_item(st_blue, s0, bddfalse, bddfalse);
-            if (blue_dfs())
-              return new_result();
-          }
-        else
-          {
-            heap.forget(st_red.front().s);
-            pop_item(st_red);
-            if ((!st_red.empty() && red_dfs()) || blue_dfs())
-              return new_result();
-          }
-        return nullptr;
+        bool found = resume_or_start(
+          heap, [this](const state* s) { heap.insert_blue(s); },
+          [this] { return red_dfs(); }, [this] { return blue_dfs(); });
+        return found ? new_result() : nullptr;
       }
 
       std::ostream&

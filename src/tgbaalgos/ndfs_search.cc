@@ -33,6 +33,15 @@ namespace vesk
     st.push_front({s, it, label, acc});
   }
 
+  const state*
+  ndfs_search::visit_initial_state()
+  {
+    assert(st_blue.empty() && st_red.empty());
+    const state* s0 = automaton_->initial_state();
+    add_state();
+    return s0;
+  }
+
   void
   ndfs_search::pop_item(stack_type& st)
   {

@@ -41,6 +41,9 @@ namespace vesk
     // successor, on top of st.
     void push_item(stack_type& st, const state* s, const bdd& label,
                    const bdd& acc);
+    // The initial state of a search whose stacks are empty, counted as
+    // visited; it belongs to the caller.
+    const state* visit_initial_state();
     // Removes the top of st and deletes its iterator; the state stays.
     void pop_item(stack_type& st);
     // Deletes the iterators left on both stacks and empties them, without
@@ -56,6 +59,49 @@ namespace vesk
         for (stack_entry& e: *st)
           heap.forget(e.s);
       delete_iterators();
+    }
+
+    // Puts the initial state on the blue stack as the search's first
+    // state, after insert has coloured it in the search's heap.
+    template <class Insert>
+    void
+    start_from_initial(Insert insert)
+    {
+      const state* s0 = visit_initial_state();
+      insert(s0);
+      push_item(st_blue, s0, bddfalse, bddfalse);
+    }
+
+    // The frame of check() for a search that resumes past the
+    // counterexample it found: the state that closed the cycle leaves the
+    // red stack (and the heap forgets it), the red search goes on from
+    // what is left of its stack, then the blue one.  A first call starts
+    // from the initial state.  True when a counterexample is on the
+    // stacks.
+    template <class Heap, class Insert, class Red, class Blue>
+    bool
+    resume_or_start(Heap& heap, Insert insert, Red red_dfs, Blue blue_dfs)
+    {
+      if (st_red.empty())
+        {
+          start_from_initial(insert);
+          return blue_dfs();
+        }
+      heap.forget(st_red.front().s);
+      pop_item(st_red);
+      return (!st_red.empty() && red_dfs()) || blue_dfs();
+    }
+
+    // The frame of check() for a search that finds one counterexample at
+    // the most: once it has found one, it finds nothing more.
+    template <class Insert, class Blue>
+    bool
+    start_once(Insert insert, Blue blue_dfs)
+    {
+      if (!st_blue.empty())
+        return false;
+      start_from_initial(insert);
+      return blue_dfs();
     }
 
     // The acceptance set x holds y when every condition of y is in x.

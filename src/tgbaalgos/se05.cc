@@ -222,23 +222,11 @@ namespace vesk
       emptiness_check_result*
       check() override
       {
-        if (st_red.empty())
-          {
-            assert(st_blue.empty());
-            const state* s0 = automaton_->initial_state();
-            add_state();
-            heap.insert_cyan(s0);
-            push_item(st_blue, s0, bddfalse, bddfalse);
-            if (!blue_dfs())
-              return nullptr;
-          }
-        else
-          {
-            heap.forget(st_red.front().s);
-            pop_item(st_red);
-            if ((st_red.empty() || !red_dfs()) && !blue_dfs())
-              return nullptr;
-          }
+        bool found = resume_or_start(
+          heap, [this](const state* s) { heap.insert_cyan(s); },
+          [this] { return red_dfs(); }, [this] { return blue_dfs(); });
+        if (!found)
+          return nullptr;
         return new resumable_result<se05_search, Heap>(*this, options_);
       }
 

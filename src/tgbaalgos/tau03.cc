@@ -3,14 +3,13 @@
 #include "tgba/state.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
-#include "tgbaalgos/heldstates.hh"
+#include "tgbaalgos/ndfs_heap.hh"
 #include "tgbaalgos/ndfs_result.hh"
 #include "tgbaalgos/ndfs_search.hh"
 
 #include <cassert>
 #include <memory>
 #include <ostream>
-#include <unordered_map>
 
 namespace vesk
 {
@@ -18,22 +17,21 @@ namespace vesk
   {
     enum tau03_color { WHITE = 0, BLUE = 1 };
 
+    struct tau03_heap_entry
+    {
+      int color;
+      bdd accumulated;
+    };
+
     // Every visited state with the acceptance conditions accumulated in it.
     class explicit_tau03_search_heap
+      : public explicit_ndfs_heap<tau03_heap_entry>
     {
     public:
-      static constexpr int has_state_count = 1;
-
-      struct heap_entry
-      {
-        int color;
-        bdd accumulated;
-      };
-
       class color_ref
       {
       public:
-        explicit color_ref(heap_entry* e = nullptr) : e_(e) {}
+        explicit color_ref(tau03_heap_entry* e = nullptr) : e_(e) {}
         bool is_white() const { return !e_; }
 
         const bdd&
@@ -51,37 +49,16 @@ namespace vesk
         }
 
       private:
-        heap_entry* e_;
+        tau03_heap_entry* e_;
       };
 
-      explicit_tau03_search_heap() = default;
-      explicit_tau03_search_heap(const explicit_tau03_search_heap&) = delete;
-      explicit_tau03_search_heap&
-      operator=(const explicit_tau03_search_heap&) = delete;
-
-      ~explicit_tau03_search_heap() { release_states(h); }
-
-      // s becomes the heap's own copy when the heap holds it.
       color_ref
       get_color_ref(const state*& s)
       {
-        auto i = find_held(h, s);
-        return color_ref(i == h.end() ? nullptr : &i->second);
+        return color_ref(entry_of(s));
       }
 
-      void
-      insert_blue(const state* s)
-      {
-        assert(h.find(s) == h.end());
-        h.emplace(s, heap_entry{BLUE, bddfalse});
-      }
-
-      bool has_been_visited(const state* s) const { return h.count(s) > 0; }
-      unsigned size() const { return h.size(); }
-
-    private:
-      std::unordered_map<const state*, heap_entry, state_hash_functor,
-                         state_equal_functor> h;
+      void insert_blue(const state* s) { insert(s, {BLUE, bddfalse}); }
     };
 
     template <class Heap>
@@ -99,14 +76,8 @@ namespace vesk
       emptiness_check_result*
       check() override
       {
-        if (!st_blue.empty())
-          return nullptr;
-        assert(st_red.empty());
-        const state* s0 = automaton_->initial_state();
-        add_state();
-        heap.insert_blue(s0);
-        push_item(st_blue, s0, bddfalse, bddfalse);
-        if (blue_dfs())
+        if (start_once([this](const state* s) { heap.insert_blue(s); },
+                       [this] { return blue_dfs(); }))
           return new ndfs_result<tau03_search, Heap>(*this);
         return nullptr;
       }

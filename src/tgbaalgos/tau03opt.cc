@@ -189,14 +189,9 @@ namespace vesk
       emptiness_check_result*
       check() override
       {
-        if (!st_blue.empty())
-          return nullptr;
-        assert(st_red.empty());
-        const state* s0 = automaton_->initial_state();
-        add_state();
-        heap.insert_cyan(s0, path_weight);
-        push_item(st_blue, s0, bddfalse, bddfalse);
-        if (blue_dfs())
+        if (start_once(
+              [this](const state* s) { heap.insert_cyan(s, path_weight); },
+              [this] { return blue_dfs(); }))
           return new ndfs_result<tau03_opt_search, Heap>(*this);
         return nullptr;
       }

@@ -2,7 +2,7 @@
 // itself: render each golden drawing with dot, so that a syntax slip in a
 // writer fails here even when the golden file was updated along with it.
 
-#include "tgbaalgos/scratch_directory.hh"
+#include "support/scratch_directory.hh"
 
 #include <gtest/gtest.h>
 

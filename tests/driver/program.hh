@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tgbaalgos/scratch_directory.hh"
+#include "support/scratch_directory.hh"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "fasttgba/ap_dict.hh"
 #include "fasttgba/cube.hh"
 #include "ltlast/atomic_prop.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 #include "support/formulas.hh"
 
@@ -31,7 +32,8 @@ TEST(ap_dict, ids_follow_registration_and_references_are_held)
     EXPECT_EQ(d.size(), 2u);
     EXPECT_EQ(d.proposition_of(1), ap(a));
     EXPECT_EQ(test::refs(a), before + 1);
-    EXPECT_DEATH(d.proposition_of(2), "false");
+    EXPECT_DEATH(d.proposition_of(2),
+                 test::failed_assertion("ap_dict.cc", "false"));
   }
   EXPECT_EQ(test::refs(a), before);
   a->release();
@@ -78,9 +80,12 @@ TEST(cube, conjunction_and_satisfiability)
   EXPECT_TRUE(c == not_a);
   c.forget_var(0);
   EXPECT_TRUE(c == cube(t.aps));
-  EXPECT_DEATH(c.assign_true(2), "index < size\\(\\)");
-  EXPECT_DEATH(c.assign_false(7), "index < size\\(\\)");
-  EXPECT_DEATH(c.forget_var(2), "index < size\\(\\)");
+  EXPECT_DEATH(c.assign_true(2),
+               test::failed_assertion("cube.cc", "index < size()"));
+  EXPECT_DEATH(c.assign_false(7),
+               test::failed_assertion("cube.cc", "index < size()"));
+  EXPECT_DEATH(c.forget_var(2),
+               test::failed_assertion("cube.cc", "index < size()"));
 }
 
 TEST(cube, cubes_of_an_older_size_meet_newer_ones)

@@ -1,5 +1,6 @@
 #include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_product.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,8 @@ TEST(fasttgbaexplicit, transition_texts)
   EXPECT_EQ(a->transition_to_string(it.get()), "a ");
   it->to_next();
   EXPECT_TRUE(it->done());
-  EXPECT_DEATH(it->destination(), "!done\\(\\)");
+  EXPECT_DEATH(it->destination(),
+               test::failed_assertion("fasttgba_explicit.cc", "!done()"));
   s->release_reference();
   EXPECT_EQ(a->number_of_acceptance_marks(), 2u);
   EXPECT_TRUE(a->full_markset().all());
@@ -130,15 +132,19 @@ TEST(fasttgbaexplicit, comparison_never_overflows)
                   x == y);
       }
   EXPECT_EQ(a.make_state(-3)->hash_value(), static_cast<std::size_t>(-3));
-  EXPECT_DEATH(fasttgba_state_ptr_hash()(nullptr), "that");
-  EXPECT_DEATH(fasttgba_state_ptr_equal()(nullptr, a.make_state(0)), "left");
+  EXPECT_DEATH(fasttgba_state_ptr_hash()(nullptr),
+               test::failed_assertion("fasttgba_state.hh", "that"));
+  EXPECT_DEATH(fasttgba_state_ptr_equal()(nullptr, a.make_state(0)),
+               test::failed_assertion("fasttgba_state.hh", "left"));
 }
 
 TEST(fasttgbaexplicit, empty_states_and_empty_automata)
 {
   fast_tables t;
   fasttgbaexplicit empty(t.aps, t.accs);
-  EXPECT_DEATH(empty.initial_state(), "initial_");
+  EXPECT_DEATH(empty.initial_state(),
+               test::failed_assertion_in("fasttgba_explicit.cc",
+                                         "fasttgbaexplicit::initial_state"));
 
   auto a = test::make_explicit(t, 1, {});
   const fasttgba_state* s = a->initial_state();
@@ -153,8 +159,10 @@ TEST(fasttgbaexplicit, states_of_another_class_are_refused)
   auto a = test::make_explicit(t, 1, {{1, 1}});
   fasttgba_product p(a.get(), a.get());
   const fasttgba_state* ps = p.initial_state();
-  EXPECT_DEATH(delete a->successors(ps), "s");
-  EXPECT_DEATH(delete a->shuffled_successors(ps, 1), "s");
+  EXPECT_DEATH(delete a->successors(ps),
+               test::failed_assertion("fasttgba_explicit.cc", "s"));
+  EXPECT_DEATH(delete a->shuffled_successors(ps, 1),
+               test::failed_assertion("fasttgba_explicit.cc", "s"));
   ps->release_reference();
 }
 

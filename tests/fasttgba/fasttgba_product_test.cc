@@ -1,5 +1,6 @@
 #include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_product.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ TEST(fasttgba_product, an_operand_without_successors_gives_none)
       std::unique_ptr<fasttgba_succ_iterator> it(p.successors(s));
       it->to_first();
       EXPECT_TRUE(it->done());
-      EXPECT_DEATH(it->condition_cube(), "!done\\(\\)");
+      EXPECT_DEATH(it->condition_cube(),
+                   test::failed_assertion("fasttgba_product.cc", "!done()"));
       s->release_reference();
     }
 }
@@ -176,14 +178,18 @@ TEST(fasttgba_product, operands_must_share_their_tables)
   auto b = test::make_explicit(t2, 1, {});
   fasttgbaexplicit c(t1.aps, t2.accs);
   EXPECT_DEATH(fasttgba_product(a.get(), b.get()),
-               "&\\(left_->get_dict\\(\\)\\) == &\\(right_->get_dict\\(\\)\\)");
+               test::failed_assertion_in(
+                 "fasttgba_product.cc", "fasttgba_product::fasttgba_product"));
   EXPECT_DEATH(fasttgba_product(a.get(), &c),
-               "&\\(left_->get_acc\\(\\)\\) == &\\(right_->get_acc\\(\\)\\)");
+               test::failed_assertion_in(
+                 "fasttgba_product.cc", "fasttgba_product::fasttgba_product"));
   fasttgba_product p(a.get(), a.get());
   const fasttgba_state* s = a->initial_state();
-  EXPECT_DEATH(delete p.successors(s), "s");
+  EXPECT_DEATH(delete p.successors(s),
+               test::failed_assertion("fasttgba_product.cc", "s"));
   const fasttgba_state* ps = p.initial_state();
-  EXPECT_DEATH(ps->compare_to(s), "o");
+  EXPECT_DEATH(ps->compare_to(s),
+               test::failed_assertion("fasttgba_product.cc", "o"));
   ps->release_reference();
   s->release_reference();
 }

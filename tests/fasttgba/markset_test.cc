@@ -1,5 +1,6 @@
 #include "fasttgba/acc_dict.hh"
 #include "fasttgba/markset.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(acc_dict, registering_twice_returns_the_first_id)
   EXPECT_EQ(d.register_name("P"), 0);
   EXPECT_EQ(d.size(), 2u);
   EXPECT_EQ(d.name_of(1), "Q");
-  EXPECT_DEATH(d.name_of(2), "false");
+  EXPECT_DEATH(d.name_of(2), test::failed_assertion("acc_dict.cc", "false"));
 }
 
 TEST(markset, texts)
@@ -219,9 +220,12 @@ TEST(markset, out_of_range_marks_fail)
   acc_dict d;
   table(d, {"A"});
   markset m(d);
-  EXPECT_DEATH(m.include_mark(1), "\\(\\(size_t\\) m\\) < markset_.size\\(\\)");
-  EXPECT_DEATH(m.is_marked(3), "\\(\\(size_t\\) m\\) < markset_.size\\(\\)");
-  EXPECT_DEATH(m.first_mark(), "false");
+  EXPECT_DEATH(m.include_mark(1),
+               test::failed_assertion_in("markset.cc",
+                                         "markset::include_mark"));
+  EXPECT_DEATH(m.is_marked(3),
+               test::failed_assertion_in("markset.cc", "markset::is_marked"));
+  EXPECT_DEATH(m.first_mark(), test::failed_assertion("markset.cc", "false"));
   m.exclude_mark(5);
   EXPECT_TRUE(m.none());
 }

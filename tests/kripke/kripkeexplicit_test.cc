@@ -1,5 +1,6 @@
 #include "kripke/kripkeexplicit.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "tgba/bdddict.hh"
 
@@ -193,25 +194,36 @@ namespace
     test::graph_automaton g(nullptr, 0, {});
     state* foreign = g.initial_state();
     const state* s0 = named(k, "s0");
-    EXPECT_DEATH(k.successors(foreign), "`s' failed");
-    EXPECT_DEATH(k.state_to_string(nullptr), "`s' failed");
-    EXPECT_DEATH(k.state_to_string(foreign), "`se' failed");
+    EXPECT_DEATH(k.successors(foreign),
+                 test::failed_assertion("kripkeexplicit.cc", "s"));
+    EXPECT_DEATH(k.state_to_string(nullptr),
+                 test::failed_assertion("kripkeexplicit.cc", "s"));
+    EXPECT_DEATH(k.state_to_string(foreign),
+                 test::failed_assertion("kripkeexplicit.cc", "se"));
     EXPECT_DEATH(k.state_to_string(&unnamed),
-                 "`it != sn_nodes_.end\\(\\)' failed");
-    EXPECT_DEATH(k.condition_of_state(foreign), "`f' failed");
+                 test::failed_assertion_in(
+                   "kripkeexplicit.cc", "kripke_explicit::state_to_string"));
+    EXPECT_DEATH(k.condition_of_state(foreign),
+                 test::failed_assertion("kripkeexplicit.cc", "f"));
     EXPECT_DEATH(k.condition_of_named_state("nope"),
-                 "`it != ns_nodes_.end\\(\\)' failed");
+                 test::failed_assertion_in("kripkeexplicit.cc",
+                                           "kripke_explicit::named_state"));
     EXPECT_DEATH(k.add_transition("nope", "s0"),
-                 "`it != ns_nodes_.end\\(\\)' failed");
-    EXPECT_DEATH(k.add_transition("s0", nullptr), "`to_add' failed");
+                 test::failed_assertion_in("kripkeexplicit.cc",
+                                           "kripke_explicit::named_state"));
+    EXPECT_DEATH(k.add_transition("s0", nullptr),
+                 test::failed_assertion("kripkeexplicit.cc", "to_add"));
     // One state under two names would be deleted twice.
     EXPECT_DEATH(k.add_state("again", const_cast<state_kripke*>(
                                         named(k, "s0"))),
-                 "`sn_nodes_.find\\(s\\) == sn_nodes_.end\\(\\)' failed");
-    EXPECT_DEATH(s0->compare(foreign), "`s' failed");
+                 test::failed_assertion_in("kripkeexplicit.cc",
+                                           "kripke_explicit::add_state"));
+    EXPECT_DEATH(s0->compare(foreign),
+                 test::failed_assertion("kripkeexplicit.cc", "s"));
     std::unique_ptr<tgba_succ_iterator> it(k.successors(s0));
     it->to_first();
-    EXPECT_DEATH(it->destination(), "`!done\\(\\)' failed");
+    EXPECT_DEATH(it->destination(),
+                 test::failed_assertion("kripkeexplicit.cc", "!done()"));
     foreign->release();
   }
 }

@@ -1,6 +1,7 @@
 #include "kripke/kripkeexplicit.hh"
 #include "kripke/kripkeprint.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "tgba/bdddict.hh"
 
@@ -84,8 +85,9 @@ namespace
     bdd_dict d;
     test::graph_automaton g(&d, 0, {{0, 0}});
     std::ostringstream os;
-    EXPECT_DEATH(print_kripke_reachable(os, &g), "`automata' failed");
+    EXPECT_DEATH(print_kripke_reachable(os, &g),
+                 test::failed_assertion("kripkeprint.cc", "automata"));
     EXPECT_DEATH(print_kripke_reachable_renumbered(os, &g),
-                 "`automata' failed");
+                 test::failed_assertion("kripkeprint.cc", "automata"));
   }
 }

@@ -2,6 +2,7 @@
 #include "ltlast/formula_tree.hh"
 #include "parser/default_environment.hh"
 
+#include "support/death.hh"
 #include "support/formulas.hh"
 
 #include <gtest/gtest.h>
@@ -131,9 +132,13 @@ TEST(automatop, nfa_states_edges_and_arity)
 TEST(automatop_death, contract_violations_assert)
 {
   EXPECT_DEATH(automatop::intern(nullptr, new automatop::vec{prop("p")}, false),
-               "nfa != 0");
-  EXPECT_DEATH(nfa().initial_state(), "0");
+               vesk::test::failed_assertion(
+                 "automatop.cc",
+                 "nfa != 0"));
+  EXPECT_DEATH(nfa().initial_state(),
+               vesk::test::failed_assertion("nfa.cc", "0"));
   nfa n;
   nfa::state other;
-  EXPECT_DEATH(n.state_number(&other), "i != si_.end\\(\\)");
+  EXPECT_DEATH(n.state_number(&other),
+               vesk::test::failed_assertion_in("nfa.cc", "nfa::state_number"));
 }

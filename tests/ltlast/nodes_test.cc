@@ -1,6 +1,7 @@
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
 
+#include "support/death.hh"
 #include "support/formulas.hh"
 
 #include <gtest/gtest.h>
@@ -252,14 +253,18 @@ TEST(formula_nodes_death, release_at_zero_count_asserts)
       const formula* p = new probe;
       p->release();
     },
-    "ref_counter_ > 0");
+    vesk::test::failed_assertion_in("refformula.cc",
+                                    "ref_formula::drop_reference"));
 }
 
 TEST(formula_nodes_death, null_pointers_in_order_and_hash_assert)
 {
   formula* a = prop("a");
-  EXPECT_DEATH(formula_ptr_order()(nullptr, a), "left");
-  EXPECT_DEATH(formula_ptr_order()(a, nullptr), "right");
-  EXPECT_DEATH(formula_ptr_hash()(nullptr), "that");
+  EXPECT_DEATH(formula_ptr_order()(nullptr, a),
+               vesk::test::failed_assertion("formula.hh", "left"));
+  EXPECT_DEATH(formula_ptr_order()(a, nullptr),
+               vesk::test::failed_assertion("formula.hh", "right"));
+  EXPECT_DEATH(formula_ptr_hash()(nullptr),
+               vesk::test::failed_assertion("formula.hh", "that"));
   a->release();
 }

@@ -3,6 +3,7 @@
 #include "ltlvisit/lunabbrev.hh"
 #include "ltlvisit/nenoform.hh"
 #include "reduce_test_support.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,9 @@ namespace vesk::ltl
       owned in(automatop::intern(std::make_shared<nfa>(),
                                  new automatop::vec{read("p")}, false));
       EXPECT_DEATH(apply_basic_reductions(in.get()),
-                   "automaton operators are not reduced");
+                   vesk::test::failed_assertion(
+                     "basicreduce.cc",
+                     "!\"automaton operators are not reduced\""));
     }
 
     TEST(basic_reductions, shape_predicates)

@@ -2,15 +2,15 @@
 
 #include "ltlast/nfa.hh"
 #include "ltlvisit/reduce.hh"
+#include "support/death.hh"
 #include "tgba/bdddict.hh"
 
 #include "reduce_test_support.hh"
 #include "support/lasso.hh"
+#include "support/scratch_directory.hh"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -176,11 +176,10 @@ namespace vesk::ltl
 
     TEST(reduce_by_containment, bounded_response_example)
     {
-      std::ifstream file(std::string(VESK_TEST_DATA_DIR)
-                         + "/../../examples/bounded_response.txt");
-      ASSERT_TRUE(file);
-      std::string text((std::istreambuf_iterator<char>(file)),
-                       std::istreambuf_iterator<char>());
+      std::string text = vesk::test::file_text(std::string(VESK_TEST_DATA_DIR)
+                                         + "/../../examples/"
+                                           "bounded_response.txt");
+      ASSERT_NE(text, "<missing>");
       text = text.substr(0, text.find('\n'));
       owned in = hold(text);
       owned want = hold("G(!req | (1 U[x<=5] grant))");
@@ -230,10 +229,10 @@ namespace vesk::ltl
       auto a = std::make_shared<nfa>();
       owned f(automatop::intern(a, new automatop::vec{read("a")}, false));
       EXPECT_DEATH(reduce_by_containment(f.get(), false),
-                   "contain\\.cc.*Assertion `0' failed");
+                   vesk::test::failed_assertion("contain.cc", "0"));
       owned g(multop::intern(multop::Or, read("b"), f->share()));
       EXPECT_DEATH(reduce_to_fixpoint(g.get(), opt_containment_stronger),
-                   "contain\\.cc.*Assertion `0' failed");
+                   vesk::test::failed_assertion("contain.cc", "0"));
     }
 
     // Every lasso word over a and b with a prefix of at most two letters and

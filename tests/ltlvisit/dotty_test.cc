@@ -2,6 +2,7 @@
 #include "ltlvisit/dotty.hh"
 #include "parser/default_environment.hh"
 
+#include "support/death.hh"
 #include "support/formulas.hh"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,7 @@ TEST(write_formula_dot_death, automaton_operators_cannot_be_drawn)
   formula* f = automatop::intern(automaton, new automatop::vec{prop("a")},
                                  false);
   std::ostringstream os;
-  EXPECT_DEATH(write_formula_dot(os, f), "Assertion `0' failed");
+  EXPECT_DEATH(write_formula_dot(os, f),
+               vesk::test::failed_assertion("dotty.cc", "0"));
   f->release();
 }

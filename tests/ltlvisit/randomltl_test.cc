@@ -3,10 +3,13 @@
 #include "ltlast/atomic_prop.hh"
 #include "ltlast/binop.hh"
 #include "ltlast/constant.hh"
+#include "ltlast/formula_holder.hh"
 #include "ltlast/multop.hh"
 #include "ltlast/unop.hh"
 #include "misc/random.hh"
 #include "parser/default_environment.hh"
+#include "support/death.hh"
+#include "support/named_props.hh"
 
 #include <gtest/gtest.h>
 
@@ -19,41 +22,7 @@ using namespace vesk::ltl;
 
 namespace
 {
-  // Propositions a, b, c held for the length of a test.
-  class propositions
-  {
-  public:
-    explicit propositions(std::vector<std::string> names)
-    {
-      for (const std::string& n : names)
-        {
-          formula* f = default_environment::singleton().lookup(n);
-          held_.push_back(f);
-          set_.insert(dynamic_cast<const atomic_prop*>(f));
-        }
-    }
-
-    ~propositions()
-    {
-      for (formula* f : held_)
-        f->release();
-    }
-
-    const proposition_set* set() const { return &set_; }
-
-  private:
-    std::vector<formula*> held_;
-    proposition_set set_;
-  };
-
-  // A generated formula, released at the end of its scope.
-  struct owned
-  {
-    formula* f;
-    explicit owned(formula* g) : f(g) {}
-    ~owned() { f->release(); }
-    owned(const owned&) = delete;
-  };
+  using propositions = vesk::test::named_props;
 
   bool
   is_leaf(const formula* f)
@@ -93,7 +62,7 @@ namespace
 TEST(random_ltl, initial_priorities)
 {
   propositions p({"a", "b", "c"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   EXPECT_EQ(dump(g),
             "ap\t3\nfalse\t1\ntrue\t1\nnot\t1\nF\t1\nG\t1\nX\t1\n"
             "equiv\t1\nimplies\t1\nxor\t1\nR\t1\nU\t1\nW\t1\nM\t1\n"
@@ -103,13 +72,13 @@ TEST(random_ltl, initial_priorities)
 TEST(random_ltl, no_propositions_draws_constants_only)
 {
   propositions p({});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   vesk::seed_random(1);
   std::map<const formula*, int> seen;
   for (int i = 0; i < 200; ++i)
     {
-      owned f(g.generate(1));
-      ++seen[f.f];
+      formula_holder f(g.generate(1));
+      ++seen[f.get()];
     }
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen.count(constant::true_node()));
@@ -119,15 +88,15 @@ TEST(random_ltl, no_propositions_draws_constants_only)
 TEST(random_ltl, propositions_are_drawn_uniformly)
 {
   propositions p({"a", "b", "c"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string opts = "true=0 false=0";
   ASSERT_EQ(g.parse_options(opts.data()), nullptr);
   vesk::seed_random(2);
   std::map<std::string, int> seen;
   for (int i = 0; i < 3000; ++i)
     {
-      owned f(g.generate(1));
-      auto ap = dynamic_cast<const atomic_prop*>(f.f);
+      formula_holder f(g.generate(1));
+      auto ap = dynamic_cast<const atomic_prop*>(f.get());
       ASSERT_TRUE(ap);
       ++seen[ap->prop_name()];
     }
@@ -142,34 +111,34 @@ TEST(random_ltl, propositions_are_drawn_uniformly)
 TEST(random_ltl, small_sizes)
 {
   propositions p({"a", "b"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string opts = no_and_or;
   ASSERT_EQ(g.parse_options(opts.data()), nullptr);
   vesk::seed_random(3);
   for (int i = 0; i < 200; ++i)
     {
-      owned f(g.generate(2));
-      auto u = dynamic_cast<const unop*>(f.f);
-      ASSERT_TRUE(u) << f.f->debug_text();
-      EXPECT_TRUE(is_leaf(u->operand())) << f.f->debug_text();
+      formula_holder f(g.generate(2));
+      auto u = dynamic_cast<const unop*>(f.get());
+      ASSERT_TRUE(u) << f->debug_text();
+      EXPECT_TRUE(is_leaf(u->operand())) << f->debug_text();
     }
   int binary = 0, nested = 0;
   for (int i = 0; i < 400; ++i)
     {
-      owned f(g.generate(3));
-      if (auto b = dynamic_cast<const binop*>(f.f))
+      formula_holder f(g.generate(3));
+      if (auto b = dynamic_cast<const binop*>(f.get()))
         {
           ++binary;
-          EXPECT_TRUE(is_leaf(b->left_operand())) << f.f->debug_text();
-          EXPECT_TRUE(is_leaf(b->right_operand())) << f.f->debug_text();
+          EXPECT_TRUE(is_leaf(b->left_operand())) << f->debug_text();
+          EXPECT_TRUE(is_leaf(b->right_operand())) << f->debug_text();
         }
       else
         {
-          auto u = dynamic_cast<const unop*>(f.f);
-          ASSERT_TRUE(u) << f.f->debug_text();
+          auto u = dynamic_cast<const unop*>(f.get());
+          ASSERT_TRUE(u) << f->debug_text();
           auto inner = dynamic_cast<const unop*>(u->operand());
-          ASSERT_TRUE(inner) << f.f->debug_text();
-          EXPECT_TRUE(is_leaf(inner->operand())) << f.f->debug_text();
+          ASSERT_TRUE(inner) << f->debug_text();
+          EXPECT_TRUE(is_leaf(inner->operand())) << f->debug_text();
           ++nested;
         }
     }
@@ -181,22 +150,22 @@ TEST(random_ltl, small_sizes)
 TEST(random_ltl, sizes_are_exact)
 {
   propositions p({"a", "b", "c"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string opts = no_and_or;
   ASSERT_EQ(g.parse_options(opts.data()), nullptr);
   vesk::seed_random(4);
   for (int n = 1; n <= 40; ++n)
     for (int i = 0; i < 20; ++i)
       {
-        owned f(g.generate(n));
-        EXPECT_EQ(occurrences(f.f), n) << f.f->debug_text();
+        formula_holder f(g.generate(n));
+        EXPECT_EQ(occurrences(f.get()), n) << f->debug_text();
       }
 }
 
 TEST(random_ltl, left_operand_size_is_uniform)
 {
   propositions p({"a", "b"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string opts =
     "not=0 F=0 G=0 equiv=0 implies=0 xor=0 R=0 W=0 M=0 and=0 or=0";
   ASSERT_EQ(g.parse_options(opts.data()), nullptr);
@@ -204,14 +173,14 @@ TEST(random_ltl, left_operand_size_is_uniform)
   std::map<int, int> left_sizes;
   for (int i = 0; i < 4000; ++i)
     {
-      owned f(g.generate(6));
-      if (auto b = dynamic_cast<const binop*>(f.f))
+      formula_holder f(g.generate(6));
+      if (auto b = dynamic_cast<const binop*>(f.get()))
         {
           ASSERT_EQ(b->operation(), binop::U);
           ++left_sizes[occurrences(b->left_operand())];
         }
       else
-        ASSERT_EQ(dynamic_cast<const unop*>(f.f)->operation(), unop::X);
+        ASSERT_EQ(dynamic_cast<const unop*>(f.get())->operation(), unop::X);
     }
   ASSERT_EQ(left_sizes.size(), 4u);
   for (const auto& [size, count] : left_sizes)
@@ -226,7 +195,7 @@ TEST(random_ltl, left_operand_size_is_uniform)
 TEST(random_ltl, and_or_use_the_multop_factory)
 {
   propositions p({"a", "b", "c", "d"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string opts =
     "not=0 F=0 G=0 equiv=0 implies=0 xor=0 R=0 U=0 W=0 M=0 false=0 true=0";
   ASSERT_EQ(g.parse_options(opts.data()), nullptr);
@@ -234,17 +203,17 @@ TEST(random_ltl, and_or_use_the_multop_factory)
   int multops = 0;
   for (int i = 0; i < 100; ++i)
     {
-      owned f(g.generate(3));
-      if (auto m = dynamic_cast<const multop*>(f.f))
+      formula_holder f(g.generate(3));
+      if (auto m = dynamic_cast<const multop*>(f.get()))
         {
           ++multops;
           EXPECT_EQ(m->operand_count(), 2u);
         }
-      else if (!dynamic_cast<const unop*>(f.f))  // X X p: X keeps its weight
+      else if (!dynamic_cast<const unop*>(f.get()))  // X X p: X's weight
         {
           // And/Or of a proposition with itself is the proposition.
-          EXPECT_TRUE(dynamic_cast<const atomic_prop*>(f.f))
-            << f.f->debug_text();
+          EXPECT_TRUE(dynamic_cast<const atomic_prop*>(f.get()))
+            << f->debug_text();
         }
     }
   EXPECT_GT(multops, 40);
@@ -253,7 +222,7 @@ TEST(random_ltl, and_or_use_the_multop_factory)
 TEST(random_ltl, seeded_draws_repeat)
 {
   propositions p({"a", "b", "c"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::vector<formula*> first;
   vesk::seed_random(99);
   for (int i = 0; i < 10; ++i)
@@ -261,8 +230,8 @@ TEST(random_ltl, seeded_draws_repeat)
   vesk::seed_random(99);
   for (int i = 0; i < 10; ++i)
     {
-      owned f(g.generate(15));
-      EXPECT_EQ(f.f, first[i]);
+      formula_holder f(g.generate(15));
+      EXPECT_EQ(f.get(), first[i]);
     }
   for (formula* f : first)
     f->release();
@@ -294,7 +263,7 @@ TEST(random_ltl, parse_options)
   propositions p({"a"});
   for (const auto& c : cases)
     {
-      random_ltl g(p.set());
+      random_ltl g(&p.set);
       std::string text = c.text;
       const char* err = g.parse_options(text.data());
       if (c.error_at < 0)
@@ -307,7 +276,7 @@ TEST(random_ltl, parse_options)
 TEST(random_ltl, parse_options_changes_priorities)
 {
   propositions p({"a", "b"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string text = "and=0 or=0 xor=2 U:0.5;ap 7";
   ASSERT_EQ(g.parse_options(text.data()), nullptr);
   EXPECT_EQ(dump(g),
@@ -321,7 +290,7 @@ TEST(random_ltl, a_failed_option_text_keeps_the_totals_in_step)
   // Everything but X and U is set to zero before the bad token: the draws
   // that follow must weigh X and U alike.
   propositions p({"a"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string text = "not=0 F=0 G=0 equiv=0 implies=0 xor=0 R=0 W=0 M=0 "
     "and=0 or=0 bad=1";
   EXPECT_EQ(std::string(g.parse_options(text.data())), "bad");
@@ -329,8 +298,8 @@ TEST(random_ltl, a_failed_option_text_keeps_the_totals_in_step)
   int x = 0, u = 0;
   for (int i = 0; i < 2000; ++i)
     {
-      owned f(g.generate(3));
-      if (dynamic_cast<const unop*>(f.f))
+      formula_holder f(g.generate(3));
+      if (dynamic_cast<const unop*>(f.get()))
         ++x;
       else
         ++u;
@@ -342,7 +311,7 @@ TEST(random_ltl, a_failed_option_text_keeps_the_totals_in_step)
 TEST(random_ltl, ap_priority_needs_propositions)
 {
   propositions none({});
-  random_ltl g(none.set());
+  random_ltl g(&none.set);
   std::string text = "ap=1";
   EXPECT_EQ(g.parse_options(text.data()), text.data() + 3);
   std::string zero = "ap=0";
@@ -350,30 +319,35 @@ TEST(random_ltl, ap_priority_needs_propositions)
   vesk::seed_random(9);
   for (int i = 0; i < 50; ++i)
     {
-      owned f(g.generate(1));
-      EXPECT_TRUE(dynamic_cast<const constant*>(f.f));
+      formula_holder f(g.generate(1));
+      EXPECT_TRUE(dynamic_cast<const constant*>(f.get()));
     }
 }
 
 TEST(random_ltl_death, size_must_be_positive)
 {
   propositions p({"a"});
-  random_ltl g(p.set());
-  EXPECT_DEATH(g.generate(0), "n > 0");
+  random_ltl g(&p.set);
+  EXPECT_DEATH(g.generate(0),
+               vesk::test::failed_assertion("randomltl.cc", "n > 0"));
 }
 
 TEST(random_ltl_death, leaves_need_some_weight)
 {
   propositions p({});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string text = "true=0 false=0";
-  EXPECT_DEATH(g.parse_options(text.data()), "total_1_ != 0.0");
+  EXPECT_DEATH(g.parse_options(text.data()),
+               vesk::test::failed_assertion_in("randomltl.cc",
+                                               "random_ltl::update_sums"));
 }
 
 TEST(random_ltl_death, unary_operators_need_some_weight)
 {
   propositions p({"a"});
-  random_ltl g(p.set());
+  random_ltl g(&p.set);
   std::string text = "not=0 F=0 G=0 X=0";
-  EXPECT_DEATH(g.parse_options(text.data()), "total_2_ != 0.0");
+  EXPECT_DEATH(g.parse_options(text.data()),
+               vesk::test::failed_assertion_in("randomltl.cc",
+                                               "random_ltl::update_sums"));
 }

@@ -5,6 +5,7 @@
 // formula generator.
 
 #include "ltlast/allnodes.hh"
+#include "ltlast/formula_holder.hh"
 #include "parser/default_environment.hh"
 #include "ltlvisit/tostring.hh"
 #include "parser/parse.hh"
@@ -15,7 +16,6 @@
 
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -24,16 +24,8 @@
 
 namespace vesk::ltl::test
 {
-  struct releaser
-  {
-    void operator()(const formula* f) const
-    {
-      if (f)
-        f->release();
-    }
-  };
   // Holds one reference for the length of a test.
-  using owned = std::unique_ptr<formula, releaser>;
+  using owned = formula_holder;
 
   // Pointer identity is formula equality: the factories share equal nodes.
   inline ::testing::AssertionResult

@@ -23,16 +23,6 @@ namespace
   {
     return tbinop::intern(op, spec, l, r);
   }
-
-  // Holds the one reference of a formula built by a test.
-  struct held
-  {
-    explicit held(formula* f) : f(f) {}
-    ~held() { f->release(); }
-    held(const held&) = delete;
-    held& operator=(const held&) = delete;
-    formula* f;
-  };
 }
 
 TEST(is_bare_proposition, quotes_names_that_would_not_read_back)
@@ -56,14 +46,15 @@ TEST(formula_text, quotes_propositions_that_are_not_bare)
 {
   for (const char* name : {"Fx", "Go", "X1", "True", "1a", "a.b", ""})
     {
-      held p(prop(name));
-      EXPECT_EQ(formula_text(p.f), std::string("\"") + name + "\"");
-      EXPECT_EQ(formula_text(p.f, true), std::string("(\"") + name + "\")");
+      formula_holder p(prop(name));
+      EXPECT_EQ(formula_text(p.get()), std::string("\"") + name + "\"");
+      EXPECT_EQ(formula_text(p.get(), true),
+                std::string("(\"") + name + "\")");
     }
   for (const char* name : {"f", "x1", "p[3]", "_a", "U"})
     {
-      held p(prop(name));
-      EXPECT_EQ(formula_text(p.f), name);
+      formula_holder p(prop(name));
+      EXPECT_EQ(formula_text(p.get()), name);
     }
 }
 
@@ -78,51 +69,51 @@ TEST(formula_text, parenthesises_composite_operands_only)
 {
   formula* a = prop("a");
   formula* b = prop("b");
-  held u(binop::intern(binop::U, a->share(), b->share()));
+  formula_holder u(binop::intern(binop::U, a->share(), b->share()));
   // Created after a U b, so it comes second in an And.
   formula* c = prop("c");
-  held conj(multop::intern(multop::And, u.f->share(), c->share()));
-  held not_and(unop::intern(unop::Not,
+  formula_holder conj(multop::intern(multop::And, u->share(), c->share()));
+  formula_holder not_and(unop::intern(unop::Not,
                             multop::intern(multop::And, a->share(),
                                            b->share())));
-  held abc(multop::intern(multop::And,
+  formula_holder abc(multop::intern(multop::And,
                           new multop::vec{a->share(), b->share(),
                                           c->share()}));
-  held abc_in_binop(binop::intern(binop::Implies, abc.f->share(),
+  formula_holder abc_in_binop(binop::intern(binop::Implies, abc->share(),
                                   a->share()));
-  held fa(unop::intern(unop::F, a->share()));
-  held x1(unop::intern(unop::X, constant::true_node()));
-  held f0(unop::intern(unop::F, constant::false_node()));
-  held g_of_u(unop::intern(unop::G, u.f->share()));
-  held not_fa_u(binop::intern(binop::U, fa.f->share(), b->share()));
-  held timed_u(timed(tbinop::TU_LEQ, "x<=5", constant::true_node(),
+  formula_holder fa(unop::intern(unop::F, a->share()));
+  formula_holder x1(unop::intern(unop::X, constant::true_node()));
+  formula_holder f0(unop::intern(unop::F, constant::false_node()));
+  formula_holder g_of_u(unop::intern(unop::G, u->share()));
+  formula_holder not_fa_u(binop::intern(binop::U, fa->share(), b->share()));
+  formula_holder timed_u(timed(tbinop::TU_LEQ, "x<=5", constant::true_node(),
                      a->share()));
-  held timed_in_or(multop::intern(multop::Or, timed_u.f->share(),
+  formula_holder timed_in_or(multop::intern(multop::Or, timed_u->share(),
                                   b->share()));
-  held tsr(timed(tbinop::TSR_GT, "y>3", a->share(), b->share()));
-  held tr(timed(tbinop::TR_LT, "<2", a->share(), b->share()));
-  held tsu(timed(tbinop::TSU_GEQ, "z1>=0", a->share(), b->share()));
+  formula_holder tsr(timed(tbinop::TSR_GT, "y>3", a->share(), b->share()));
+  formula_holder tr(timed(tbinop::TR_LT, "<2", a->share(), b->share()));
+  formula_holder tsu(timed(tbinop::TSU_GEQ, "z1>=0", a->share(), b->share()));
 
   struct
   {
     const formula* f;
     const char* text;
   } cases[] = {
-    {u.f, "a U b"},
-    {conj.f, "(a U b) & c"},
-    {not_and.f, "!(a & b)"},
-    {abc.f, "a & b & c"},
-    {abc_in_binop.f, "(a & b & c) => a"},
-    {fa.f, "Fa"},
-    {x1.f, "X(1)"},
-    {f0.f, "F(0)"},
-    {g_of_u.f, "G(a U b)"},
-    {not_fa_u.f, "Fa U b"},
-    {timed_u.f, "1U[x<=5]a"},
-    {timed_in_or.f, "b | (1U[x<=5]a)"},
-    {tsr.f, "aSR[y>3]b"},
-    {tr.f, "aR[x<2]b"},
-    {tsu.f, "aSU[z1>=0]b"},
+    {u.get(), "a U b"},
+    {conj.get(), "(a U b) & c"},
+    {not_and.get(), "!(a & b)"},
+    {abc.get(), "a & b & c"},
+    {abc_in_binop.get(), "(a & b & c) => a"},
+    {fa.get(), "Fa"},
+    {x1.get(), "X(1)"},
+    {f0.get(), "F(0)"},
+    {g_of_u.get(), "G(a U b)"},
+    {not_fa_u.get(), "Fa U b"},
+    {timed_u.get(), "1U[x<=5]a"},
+    {timed_in_or.get(), "b | (1U[x<=5]a)"},
+    {tsr.get(), "aSR[y>3]b"},
+    {tr.get(), "aR[x<2]b"},
+    {tsu.get(), "aSU[z1>=0]b"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(formula_text(c.f), c.text) << c.f->debug_text();
@@ -150,27 +141,27 @@ TEST(formula_text, binary_operator_spellings)
   };
   for (const auto& c : cases)
     {
-      held f(binop::intern(c.op, a->share(), b->share()));
-      EXPECT_EQ(formula_text(f.f), c.text);
-      EXPECT_EQ(formula_spin_text(f.f), c.spin);
+      formula_holder f(binop::intern(c.op, a->share(), b->share()));
+      EXPECT_EQ(formula_text(f.get()), c.text);
+      EXPECT_EQ(formula_spin_text(f.get()), c.spin);
     }
   // Xor and Equiv store their operands in their own order: read it back.
   for (auto op : {binop::Xor, binop::Equiv})
     {
-      held f(binop::intern(op, a->share(), b->share()));
-      const binop* node = static_cast<const binop*>(f.f);
+      formula_holder f(binop::intern(op, a->share(), b->share()));
+      const binop* node = static_cast<const binop*>(f.get());
       std::string l = formula_text(node->left_operand());
       std::string r = formula_text(node->right_operand());
       if (op == binop::Xor)
         {
-          EXPECT_EQ(formula_text(f.f), l + " ^ " + r);
-          EXPECT_EQ(formula_spin_text(f.f),
+          EXPECT_EQ(formula_text(f.get()), l + " ^ " + r);
+          EXPECT_EQ(formula_spin_text(f.get()),
                     "(!" + l + " && " + r + ") || (" + l + " && !" + r + ")");
         }
       else
         {
-          EXPECT_EQ(formula_text(f.f), l + " <=> " + r);
-          EXPECT_EQ(formula_spin_text(f.f),
+          EXPECT_EQ(formula_text(f.get()), l + " <=> " + r);
+          EXPECT_EQ(formula_spin_text(f.get()),
                     "(" + l + " && " + r + ") || (!" + l + " && !" + r + ")");
         }
     }
@@ -182,48 +173,48 @@ TEST(formula_text, full_parentheses)
 {
   formula* a = prop("a");
   formula* b = prop("b");
-  held u(binop::intern(binop::U, a->share(), b->share()));
-  held xa(unop::intern(unop::X, a->share()));
-  held xa_or_b(multop::intern(multop::Or, xa.f->share(), b->share()));
-  held x1(unop::intern(unop::X, constant::true_node()));
-  held not_u(unop::intern(unop::Not, u.f->share()));
+  formula_holder u(binop::intern(binop::U, a->share(), b->share()));
+  formula_holder xa(unop::intern(unop::X, a->share()));
+  formula_holder xa_or_b(multop::intern(multop::Or, xa->share(), b->share()));
+  formula_holder x1(unop::intern(unop::X, constant::true_node()));
+  formula_holder not_u(unop::intern(unop::Not, u->share()));
 
-  EXPECT_EQ(formula_text(u.f, true), "(a) U (b)");
-  EXPECT_EQ(formula_text(xa.f, true), "X(a)");
-  EXPECT_EQ(formula_text(xa_or_b.f, true), "(b) | (X(a))");
-  EXPECT_EQ(formula_text(x1.f, true), "X(1)");
-  EXPECT_EQ(formula_text(not_u.f, true), "!((a) U (b))");
-  EXPECT_EQ(formula_text(not_u.f), "!(a U b)");
+  EXPECT_EQ(formula_text(u.get(), true), "(a) U (b)");
+  EXPECT_EQ(formula_text(xa.get(), true), "X(a)");
+  EXPECT_EQ(formula_text(xa_or_b.get(), true), "(b) | (X(a))");
+  EXPECT_EQ(formula_text(x1.get(), true), "X(1)");
+  EXPECT_EQ(formula_text(not_u.get(), true), "!((a) U (b))");
+  EXPECT_EQ(formula_text(not_u.get()), "!(a U b)");
   a->release();
   b->release();
 }
 
 TEST(formula_text, finish_operator)
 {
-  held f(unop::intern(unop::Finish, prop("a")));
-  EXPECT_EQ(formula_text(f.f), "finish(a)");
-  EXPECT_EQ(formula_spin_text(f.f), "finish(a)");
-  held g(multop::intern(multop::And, f.f->share(), prop("b")));
-  EXPECT_EQ(formula_text(g.f, true), "(finish((a))) & (b)");
+  formula_holder f(unop::intern(unop::Finish, prop("a")));
+  EXPECT_EQ(formula_text(f.get()), "finish(a)");
+  EXPECT_EQ(formula_spin_text(f.get()), "finish(a)");
+  formula_holder g(multop::intern(multop::And, f->share(), prop("b")));
+  EXPECT_EQ(formula_text(g.get(), true), "(finish((a))) & (b)");
 }
 
 TEST(formula_text, timed_next_allocates_its_clock)
 {
   formula* t = timed(tbinop::TU_LEQ, "x<=5", prop("a"), prop("b"));
-  held n(timed_next::intern(t));
+  formula_holder n(timed_next::intern(t));
   ASSERT_EQ(clock_count, 0);
-  EXPECT_EQ(formula_text(n.f), "aU[x<=5-x0]b");
+  EXPECT_EQ(formula_text(n.get()), "aU[x<=5-x0]b");
   EXPECT_EQ(clock_count, 1);
   // Printing again reuses the clock.
-  EXPECT_EQ(formula_text(n.f), "aU[x<=5-x0]b");
+  EXPECT_EQ(formula_text(n.get()), "aU[x<=5-x0]b");
   EXPECT_EQ(clock_count, 1);
 
   // A second clock named x is x1; below the top the whole is enclosed.
   formula* t2 = timed(tbinop::TSR_GT, "x>2", prop("c"), prop("d"));
-  held n2(timed_next::intern(t2));
-  held both(multop::intern(multop::And, n.f->share(), n2.f->share()));
-  EXPECT_EQ(formula_text(both.f), "(aU[x<=5-x0]b) & (cSR[x>2-x1]d)");
-  EXPECT_EQ(formula_spin_text(both.f), "(aU[x<=5-x0]b) && (cSR[x>2-x1]d)");
+  formula_holder n2(timed_next::intern(t2));
+  formula_holder both(multop::intern(multop::And, n->share(), n2->share()));
+  EXPECT_EQ(formula_text(both.get()), "(aU[x<=5-x0]b) & (cSR[x>2-x1]d)");
+  EXPECT_EQ(formula_spin_text(both.get()), "(aU[x<=5-x0]b) && (cSR[x>2-x1]d)");
 }
 
 TEST(formula_text, clock_atoms)
@@ -233,12 +224,12 @@ TEST(formula_text, clock_atoms)
   node->allocate_clock();
   formula* t2 = timed(tbinop::TU_LT, "x<3", prop("a"), prop("b"));
   static_cast<tbinop*>(t2)->allocate_clock();
-  held reset(static_cast<tbinop*>(t2)->reset_formula());
-  held constraint(node->constraint_formula());
-  EXPECT_EQ(formula_text(reset.f), "reset(x1)");
-  EXPECT_EQ(formula_text(constraint.f), "\"x0<=5\"");
+  formula_holder reset(static_cast<tbinop*>(t2)->reset_formula());
+  formula_holder constraint(node->constraint_formula());
+  EXPECT_EQ(formula_text(reset.get()), "reset(x1)");
+  EXPECT_EQ(formula_text(constraint.get()), "\"x0<=5\"");
   // Never parenthesised, even when asked for.
-  EXPECT_EQ(formula_text(constraint.f, true), "\"x0<=5\"");
+  EXPECT_EQ(formula_text(constraint.get(), true), "\"x0<=5\"");
   t->release();
   t2->release();
 }
@@ -247,28 +238,28 @@ TEST(formula_spin_text, operators)
 {
   formula* a = prop("a");
   formula* b = prop("b");
-  held gfa(unop::intern(unop::G, unop::intern(unop::F, a->share())));
-  held x1(unop::intern(unop::X, constant::true_node()));
-  held f1(unop::intern(unop::F, constant::true_node()));
-  held nota(unop::intern(unop::Not, a->share()));
-  held ab(multop::intern(multop::Or, a->share(), b->share()));
+  formula_holder gfa(unop::intern(unop::G, unop::intern(unop::F, a->share())));
+  formula_holder x1(unop::intern(unop::X, constant::true_node()));
+  formula_holder f1(unop::intern(unop::F, constant::true_node()));
+  formula_holder nota(unop::intern(unop::Not, a->share()));
+  formula_holder ab(multop::intern(multop::Or, a->share(), b->share()));
   formula* imp = binop::intern(binop::Implies, a->share(), b->share());
-  held imp_in_and(multop::intern(multop::And, imp, prop("c")));
-  held timed_u(timed(tbinop::TSU_GT, "y>7", a->share(), b->share()));
-  held timed_r(timed(tbinop::TR_LEQ, "<=2", a->share(), b->share()));
+  formula_holder imp_in_and(multop::intern(multop::And, imp, prop("c")));
+  formula_holder timed_u(timed(tbinop::TSU_GT, "y>7", a->share(), b->share()));
+  formula_holder timed_r(timed(tbinop::TR_LEQ, "<=2", a->share(), b->share()));
 
-  EXPECT_EQ(formula_spin_text(gfa.f), "[]<>a");
-  EXPECT_EQ(formula_spin_text(x1.f), "X(1)");
-  EXPECT_EQ(formula_spin_text(x1.f, true), "X(1)");
-  EXPECT_EQ(formula_spin_text(f1.f), "<>1");
-  EXPECT_EQ(formula_spin_text(nota.f), "!a");
-  EXPECT_EQ(formula_spin_text(ab.f), "a || b");
-  EXPECT_EQ(formula_spin_text(imp_in_and.f), "(!a || b) && c");
-  EXPECT_EQ(formula_spin_text(timed_u.f), "aSU[>7]b");
-  EXPECT_EQ(formula_spin_text(timed_r.f), "aR[<=2]b");
-  EXPECT_EQ(formula_spin_text(gfa.f, true), "[](<>(a))");
+  EXPECT_EQ(formula_spin_text(gfa.get()), "[]<>a");
+  EXPECT_EQ(formula_spin_text(x1.get()), "X(1)");
+  EXPECT_EQ(formula_spin_text(x1.get(), true), "X(1)");
+  EXPECT_EQ(formula_spin_text(f1.get()), "<>1");
+  EXPECT_EQ(formula_spin_text(nota.get()), "!a");
+  EXPECT_EQ(formula_spin_text(ab.get()), "a || b");
+  EXPECT_EQ(formula_spin_text(imp_in_and.get()), "(!a || b) && c");
+  EXPECT_EQ(formula_spin_text(timed_u.get()), "aSU[>7]b");
+  EXPECT_EQ(formula_spin_text(timed_r.get()), "aR[<=2]b");
+  EXPECT_EQ(formula_spin_text(gfa.get(), true), "[](<>(a))");
   std::ostringstream os;
-  EXPECT_EQ(&print_formula_spin(gfa.f, os), &os);
+  EXPECT_EQ(&print_formula_spin(gfa.get(), os), &os);
   EXPECT_EQ(os.str(), "[]<>a");
   a->release();
   b->release();
@@ -276,12 +267,12 @@ TEST(formula_spin_text, operators)
 
 TEST(write_debug_text, writes_the_node_debug_text)
 {
-  held f(unop::intern(unop::Not, prop("a")));
+  formula_holder f(unop::intern(unop::Not, prop("a")));
   std::ostringstream os;
-  EXPECT_EQ(&write_debug_text(os, f.f), &os);
-  EXPECT_EQ(os.str(), f.f->debug_text());
+  EXPECT_EQ(&write_debug_text(os, f.get()), &os);
+  EXPECT_EQ(os.str(), f->debug_text());
   std::ostringstream os2;
-  EXPECT_EQ(&print_formula(f.f, os2), &os2);
+  EXPECT_EQ(&print_formula(f.get(), os2), &os2);
   EXPECT_EQ(os2.str(), "!a");
 }
 
@@ -291,13 +282,14 @@ TEST(formula_text, automaton_operators)
   automaton->rename("seq");
   formula* a = prop("a");
   formula* b = prop("b");
-  held op(automatop::intern(automaton, new automatop::vec{b, a}, true));
+  formula_holder op(
+    automatop::intern(automaton, new automatop::vec{b, a}, true));
   // The negation is not shown.
-  EXPECT_EQ(formula_text(op.f), "seq(b,a)");
-  EXPECT_EQ(formula_spin_text(op.f), "seq(b,a)");
-  held u(binop::intern(binop::U, op.f->share(), prop("c")));
-  EXPECT_EQ(formula_text(u.f), "(seq(b,a)) U c");
-  EXPECT_EQ(formula_text(u.f, true), "(seq((b),(a))) U (c)");
+  EXPECT_EQ(formula_text(op.get()), "seq(b,a)");
+  EXPECT_EQ(formula_spin_text(op.get()), "seq(b,a)");
+  formula_holder u(binop::intern(binop::U, op->share(), prop("c")));
+  EXPECT_EQ(formula_text(u.get()), "(seq(b,a)) U c");
+  EXPECT_EQ(formula_text(u.get(), true), "(seq((b),(a))) U (c)");
 }
 
 // A capital F followed by "alse" reads as the constant false whatever

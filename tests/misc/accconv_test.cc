@@ -1,6 +1,7 @@
 #include "misc/accconv.hh"
 
 #include "misc/bddalloc.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,11 @@ namespace
 
   TEST_F(accconv, assertions_reject_malformed_negations)
   {
-    EXPECT_DEATH(vesk::acc_minterms_from_neg(bddfalse), "cur != bddfalse");
+    EXPECT_DEATH(vesk::acc_minterms_from_neg(bddfalse),
+                 vesk::test::failed_assertion("accconv.cc",
+                                              "cur != bddfalse"));
     EXPECT_DEATH(vesk::acc_minterms_from_neg((!p) & q),
-                 "bdd_high\\(cur\\) != bddtrue");
+                 vesk::test::failed_assertion("accconv.cc",
+                                              "bdd_high(cur) != bddtrue"));
   }
 }

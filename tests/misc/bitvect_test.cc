@@ -1,4 +1,5 @@
 #include "misc/bitvect.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -163,12 +164,16 @@ TEST(bitvect_array, vectors_are_aligned_and_separate)
 TEST(bitvect_death, position_out_of_range)
 {
   bitvect_ptr v(vesk::make_bitvect(33));
-  EXPECT_DEATH(v->get(33), "pos < size_");
-  EXPECT_DEATH(v->set(40), "pos < size_");
+  EXPECT_DEATH(v->get(33),
+               vesk::test::failed_assertion_in("bitvect.cc", "bitvect::get"));
+  EXPECT_DEATH(v->set(40),
+               vesk::test::failed_assertion_in("bitvect.cc", "bitvect::set"));
 }
 
 TEST(bitvect_death, index_out_of_range)
 {
   array_ptr a(vesk::make_bitvect_array(8, 3));
-  EXPECT_DEATH(a->at(3), "index < size_");
+  EXPECT_DEATH(a->at(3),
+               vesk::test::failed_assertion_in("bitvect.cc",
+                                               "bitvect_array::at"));
 }

@@ -1,4 +1,5 @@
 #include "misc/freelist.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +174,14 @@ namespace
 
   TEST(free_list_death, cut_from_guards_its_interval)
   {
-    EXPECT_DEATH(cut_single(0, 5, 0, 7), "i->second >= 0");
-    EXPECT_DEATH(cut_single(0, 5, -2, 7), "i->second > 0");
-    EXPECT_DEATH(cut_single(0, 5, 2, 5), "n2 > 0");
-    EXPECT_DEATH(cut_single(2, 5, 1, 1), "n1 > 0");
+    EXPECT_DEATH(cut_single(0, 5, 0, 7),
+                 vesk::test::failed_assertion("freelist.cc",
+                                              "i->second >= 0"));
+    EXPECT_DEATH(cut_single(0, 5, -2, 7),
+                 vesk::test::failed_assertion("freelist.cc", "i->second > 0"));
+    EXPECT_DEATH(cut_single(0, 5, 2, 5),
+                 vesk::test::failed_assertion("freelist.cc", "n2 > 0"));
+    EXPECT_DEATH(cut_single(2, 5, 1, 1),
+                 vesk::test::failed_assertion("freelist.cc", "n1 > 0"));
   }
 }

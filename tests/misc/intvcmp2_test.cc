@@ -1,4 +1,5 @@
 #include "misc/intvcmp2.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,8 @@ TEST(intvcmp2_death, value_above_28_bits)
   std::size_t size = w.size();
   EXPECT_DEATH(vesk::int_array_array_compress2(v.data(), v.size(), w.data(),
                                                size),
-               "value <= int_compress2_max_value");
+               vesk::test::failed_assertion(
+                 "intvcmp2.cc", "value <= int_compress2_max_value"));
 }
 
 TEST(intvcmp2_death, negative_value)
@@ -114,7 +116,8 @@ TEST(intvcmp2_death, negative_value)
   std::size_t size = w.size();
   EXPECT_DEATH(vesk::int_array_array_compress2(v.data(), v.size(), w.data(),
                                                size),
-               "value <= int_compress2_max_value");
+               vesk::test::failed_assertion(
+                 "intvcmp2.cc", "value <= int_compress2_max_value"));
 }
 
 TEST(intvcmp2_death, bounded_encoder_out_of_room)
@@ -124,5 +127,5 @@ TEST(intvcmp2_death, bounded_encoder_out_of_room)
   std::size_t size = w.size();
   EXPECT_DEATH(vesk::int_array_array_compress2(v.data(), v.size(), w.data(),
                                                size),
-               "result_ < result_end_");
+               vesk::test::failed_assertion_in("intvcmp2.cc", "packer::emit"));
 }

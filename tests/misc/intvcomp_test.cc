@@ -1,4 +1,5 @@
 #include "misc/intvcomp.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -169,5 +170,6 @@ TEST(intvcomp_death, bounded_encoder_out_of_room)
   std::size_t size = dest.size();
   EXPECT_DEATH(vesk::int_array_array_compress(v.data(), v.size(),
                                               dest.data(), size),
-               "result_ < result_end_");
+               vesk::test::failed_assertion_in("intvcomp.cc",
+                                               "bounded_sink::operator"));
 }

@@ -1,5 +1,7 @@
 #include "misc/satsolver.hh"
 
+#include "support/scratch_directory.hh"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -80,15 +82,6 @@ namespace
 
     std::string dir_;
   };
-
-  std::string
-  read_file(const std::string& path)
-  {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 }
 
 TEST(satsolver_command, default_template)
@@ -186,7 +179,7 @@ TEST_F(satsolver_files, runs_the_command_with_names_intact)
   int status = vesk::run_sat_solver(&in, &out);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(read_file(record), in_name + "\n" + out_name + "\n");
+  EXPECT_EQ(vesk::test::file_text(record), in_name + "\n" + out_name + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/pwned"));
   EXPECT_EQ(vesk::read_sat_solution(out_name.c_str()),
             (std::vector<int>{1, -2}));

@@ -1,4 +1,5 @@
 #include "misc/timer.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -137,11 +138,13 @@ TEST(timer_table_death, starting_a_running_timer)
 {
   vesk::timer_table t(fake_clock);
   t.start("x");
-  EXPECT_DEATH(t.start("x"), "`!running'");
+  EXPECT_DEATH(t.start("x"),
+               vesk::test::failed_assertion("timer.cc", "!running"));
 }
 
 TEST(timer_table_death, stopping_a_timer_that_is_not_running)
 {
   vesk::timer_table t(fake_clock);
-  EXPECT_DEATH(t.stop("x"), "`running'");
+  EXPECT_DEATH(t.stop("x"),
+               vesk::test::failed_assertion("timer.cc", "running"));
 }

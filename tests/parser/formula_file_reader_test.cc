@@ -1,5 +1,7 @@
 #include "ltlvisit/tostring.hh"
+#include "misc/exit_error.hh"
 #include "parser/formula_file_reader.hh"
+#include "support/run_as_main.hh"
 
 #include <gtest/gtest.h>
 
@@ -63,25 +65,70 @@ TEST(formula_file_reader, trailing_empty_lines_end_the_file)
   EXPECT_EQ(reader.next_formula(), nullptr);
 }
 
-TEST(formula_file_reader_death, a_missing_file_ends_the_process_with_status_2)
+// The reader reports a file it cannot open, or a line with syntax
+// errors, on standard error and then throws the status a program ends
+// with; a caller that catches it can go on reading.
+struct reader_failure
 {
-  EXPECT_EXIT(formula_file_reader("/nonexistent/formulas"),
-              testing::ExitedWithCode(2),
-              "^Cannot open /nonexistent/formulas\n$");
+  int status = -1;
+  std::string err;
+};
+
+template <typename Call>
+reader_failure
+failure_of(Call call)
+{
+  reader_failure failure;
+  testing::internal::CaptureStderr();
+  try
+    {
+      call();
+      ADD_FAILURE() << "no exit_error thrown";
+    }
+  catch (const vesk::exit_error& e)
+    {
+      failure.status = e.status();
+    }
+  failure.err = testing::internal::GetCapturedStderr();
+  return failure;
 }
 
-TEST(formula_file_reader_death, a_bad_line_ends_the_process_with_status_1)
+TEST(formula_file_reader, a_missing_file_throws_status_2_after_its_message)
+{
+  reader_failure failure =
+    failure_of([] { formula_file_reader("/nonexistent/formulas"); });
+  EXPECT_EQ(failure.status, 2);
+  EXPECT_EQ(failure.err, "Cannot open /nonexistent/formulas\n");
+}
+
+TEST(formula_file_reader, a_bad_line_throws_status_1_and_reading_goes_on)
 {
   formula_file file("a\na &\nb\n");
   formula_file_reader reader(file.name());
   EXPECT_EQ(text_of(reader.next_formula()), "a");
-  EXPECT_EXIT(reader.next_formula(), testing::ExitedWithCode(1),
-              "^>>> a &\n"
-              "       \\^\n"
-              "syntax error, unexpected end of formula\n"
-              "\n"
-              ">>> a &\n"
-              "      \\^\n"
-              "missing right operand for \"and operator\"\n"
-              "\n$");
+  reader_failure failure = failure_of([&reader] { reader.next_formula(); });
+  EXPECT_EQ(failure.status, 1);
+  EXPECT_EQ(failure.err,
+            ">>> a &\n"
+            "       ^\n"
+            "syntax error, unexpected end of formula\n"
+            "\n"
+            ">>> a &\n"
+            "      ^\n"
+            "missing right operand for \"and operator\"\n"
+            "\n");
+  // The partial formula of the bad line was given back (the leak check
+  // sees it), and the next line reads as if nothing had happened.
+  EXPECT_EQ(text_of(reader.next_formula()), "b");
+  EXPECT_EQ(reader.next_formula(), nullptr);
+}
+
+// A program that lets the error reach main ends with its status and
+// with nothing more on standard error than the reader's message.
+TEST(formula_file_reader_death, a_program_ends_with_the_status_of_the_error)
+{
+  EXPECT_EXIT(vesk::test::run_as_main(
+                [] { formula_file_reader("/nonexistent/formulas"); }),
+              testing::ExitedWithCode(2),
+              "^Cannot open /nonexistent/formulas\n$");
 }

@@ -2,6 +2,7 @@
 
 // Hand-built automata for the tests of the automaton model.
 
+#include "ltlast/formula_holder.hh"
 #include "support/formulas.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddsupport.hh"
@@ -35,6 +36,14 @@ namespace vesk::test
     int v = d.claim_acceptance_var(f, owner);
     f->release();
     return bdd_ithvar(v);
+  }
+
+  // The variable of acceptance condition name, already registered in d.
+  inline bdd
+  registered_acc_var(const bdd_dict& d, const std::string& name)
+  {
+    ltl::formula_holder f(prop(name));
+    return bdd_ithvar(d.acc_map.at(f.get()));
   }
 
   struct graph_edge

@@ -6,6 +6,7 @@
 // words.
 
 #include "ltlast/allnodes.hh"
+#include "ltlvisit/tostring.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgba.hh"
 #include "support/formula_reader.hh"
@@ -508,5 +509,37 @@ namespace vesk::test
         res.disagreements += accepts(a, w) != e;
       }
     return res;
+  }
+
+  // Draws rounds random formulas of depth 4 over props and, for each,
+  // twelve random words; the automaton of every variant, translate(f, v),
+  // must accept a word exactly when f holds on it.  after_round() runs
+  // after each formula (to give the automata back).  One line for each
+  // word that a variant gets wrong: the formula and the variant's name.
+  template <typename variant_t, typename translate_t, typename after_t>
+  std::string
+  variants_disagreeing_on_random_words(std::mt19937& gen,
+                                       const std::vector<std::string>& props,
+                                       const std::vector<variant_t>& variants,
+                                       int rounds, translate_t translate,
+                                       after_t after_round)
+  {
+    std::string wrong;
+    for (int round = 0; round < rounds; ++round)
+      {
+        formula_holder f(random_formula(gen, 4, props));
+        std::vector<lasso_word> words;
+        for (int k = 0; k < 12; ++k)
+          words.push_back(random_word(gen, props));
+        for (const variant_t& v: variants)
+          {
+            const tgba* a = translate(f.get(), v);
+            for (const lasso_word& w: words)
+              if (accepts(a, w) != evaluate(f.get(), w)[0])
+                wrong += ltl::formula_text(f.get()) + " (" + v.name + ")\n";
+          }
+        after_round();
+      }
+    return wrong;
   }
 }

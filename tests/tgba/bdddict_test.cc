@@ -2,6 +2,7 @@
 
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
+#include "support/death.hh"
 #include "tgba/formula2bdd.hh"
 
 #include "support/formulas.hh"
@@ -347,18 +348,26 @@ namespace
 
   TEST_F(bdddict, misuse_stops_the_program)
   {
-    EXPECT_DEATH(release_unknown_variable(), "i != var_refs.end\\(\\)");
+    EXPECT_DEATH(release_unknown_variable(),
+                 vesk::test::failed_assertion("bdddict.cc",
+                                              "i != var_refs.end()"));
+    // The dump of what is left comes first, then the assertion.
     EXPECT_DEATH(leak_a_proposition(a),
-                 "some maps are not empty\nAtomic Propositions:\n  0 \\(x1\\): a");
-    EXPECT_DEATH(leak_a_proposition(a), "Assertion `0' failed");
+                 "some maps are not empty\nAtomic Propositions:\n"
+                 "  0 \\(x1\\): a.*"
+                 + vesk::test::failed_assertion("bdddict.cc", "0"));
+    EXPECT_DEATH(leak_a_proposition(a),
+                 vesk::test::failed_assertion("bdddict.cc", "0"));
     EXPECT_DEATH(leak_an_anonymous_variable(),
-                 "maps are empty but var_refs is not 0:1\nAtomic");
+                 "maps are empty but var_refs is not 0:1\nAtomic.*"
+                 + vesk::test::failed_assertion("bdddict.cc", "0"));
     EXPECT_DEATH(
       {
         bdd_dict d;
         d.claim_acceptance_copy_var(0, &o1);
       },
-      "i != acc_formula_map.end\\(\\)");
+      vesk::test::failed_assertion("bdddict.cc",
+                                   "i != acc_formula_map.end()"));
   }
 
   TEST_F(bdddict, acceptance_formulas_of_variables)
@@ -370,11 +379,13 @@ namespace
     EXPECT_EQ(g, fa);
     g->release();
     // Only acceptance variables have one; callers recognise the failure by
-    // its place in the source.
+    // the function that asserts.
     EXPECT_DEATH(d.acceptance_formula_of_var(vp),
-                 "bdddict\\.cc:287: .*Assertion `0' failed");
+                 vesk::test::failed_assertion_in(
+                   "bdddict.cc", "bdd_dict::acceptance_formula_of_var"));
     EXPECT_DEATH(d.acceptance_formula_of_var(vacc + 1),
-                 "bdddict\\.cc:287: .*Assertion `0' failed");
+                 vesk::test::failed_assertion_in(
+                   "bdddict.cc", "bdd_dict::acceptance_formula_of_var"));
     d.release_all_vars_of(&o1);
   }
 
@@ -387,7 +398,9 @@ namespace
 
   TEST_F(bdddict, an_anonymous_list_needs_its_dictionary)
   {
-    EXPECT_DEATH(take_from_a_list_without_dictionary(), "dict_");
+    EXPECT_DEATH(take_from_a_list_without_dictionary(),
+                 vesk::test::failed_assertion_in(
+                   "bdddict.cc", "bdd_dict::anon_free_list::obtain_fresh"));
   }
 
   TEST_F(bdddict, claiming_the_variables_of_a_large_bdd_is_fast)
@@ -420,13 +433,15 @@ namespace
         int v = d.claim_acceptance_var(a, &o1);
         d.claim_proposition_vars_in(bdd_ithvar(v), &o2);
       },
-      "i != var_formula_map.end\\(\\)");
+      vesk::test::failed_assertion("bdddict.cc",
+                                   "i != var_formula_map.end()"));
     EXPECT_DEATH(
       {
         bdd_dict d;
         int v = d.claim_proposition_var(a, &o1);
         d.claim_acceptance_vars_in(bdd_ithvar(v), &o2);
       },
-      "i != acc_formula_map.end\\(\\)");
+      vesk::test::failed_assertion("bdddict.cc",
+                                   "i != acc_formula_map.end()"));
   }
 }

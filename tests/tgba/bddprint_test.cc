@@ -3,6 +3,7 @@
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/tostring.hh"
 #include "parser/default_environment.hh"
+#include "support/death.hh"
 #include "tgba/bdddict.hh"
 
 #include "support/formulas.hh"
@@ -90,7 +91,8 @@ namespace
   TEST_F(bddprint, an_assignment_must_be_a_cube)
   {
     EXPECT_DEATH(vesk::format_bdd_assignment(&d, va | vb),
-                 "bdd_satone\\(b\\) == b");
+                 vesk::test::failed_assertion("bddprint.cc",
+                                              "bdd_satone(b) == b"));
   }
 
   TEST_F(bddprint, acceptance_sets)

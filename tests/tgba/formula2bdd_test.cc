@@ -2,6 +2,7 @@
 
 #include "ltlast/allnodes.hh"
 #include "parser/default_environment.hh"
+#include "support/death.hh"
 #include "tgba/bdddict.hh"
 
 #include "support/formulas.hh"
@@ -316,16 +317,20 @@ namespace
     formula* a = keep(prop("a"));
     int acc = d.claim_acceptance_var(a, &owner);
     EXPECT_DEATH(formula_of_bdd(bdd_ithvar(acc), &d),
-                 "isi != d->var_formula_map.end\\(\\)");
+                 vesk::test::failed_assertion(
+                   "formula2bdd.cc", "isi != d->var_formula_map.end()"));
     int anon = d.claim_anonymous_vars(1, &owner);
     EXPECT_DEATH(formula_of_bdd(!bdd_ithvar(anon), &d),
-                 "isi != d->var_formula_map.end\\(\\)");
+                 vesk::test::failed_assertion(
+                   "formula2bdd.cc", "isi != d->var_formula_map.end()"));
   }
 
   TEST_F(formula2bdd, operators_without_boolean_meaning_stop)
   {
     formula* a = keep(prop("a"));
     formula* fin = keep(unop::intern(unop::Finish, a->share()));
-    EXPECT_DEATH(bdd_of_formula(fin, &d, &owner), "unsupported operator");
+    EXPECT_DEATH(bdd_of_formula(fin, &d, &owner),
+                 vesk::test::failed_assertion("formula2bdd.cc",
+                                              "!\"unsupported operator\""));
   }
 }

@@ -1,4 +1,5 @@
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "support/formulas.hh"
 #include "tgba/bdddict.hh"
@@ -37,14 +38,7 @@ namespace
 
     bdd lit(const char* name) { return test::literal(d, name); }
 
-    bdd
-    acc(const char* name)
-    {
-      ltl::formula* f = test::prop(name);
-      bdd v = bdd_ithvar(d.acc_map.at(f));
-      f->release();
-      return v;
-    }
+    bdd acc(const char* name) { return test::registered_acc_var(d, name); }
 
     bdd_dict d;
     taa_tgba_string aut;
@@ -206,7 +200,9 @@ namespace
   {
     bdd_dict d;
     taa_tgba_string aut(&d);
-    EXPECT_DEATH(aut.initial_state(), "`init_' failed");
+    EXPECT_DEATH(aut.initial_state(),
+                 test::failed_assertion_in("taatgba.cc",
+                                           "taa_tgba::initial_state"));
     aut.create_transition("x", "x");
     aut.set_init_state("x");
     taa_tgba_string other(&d);
@@ -216,18 +212,27 @@ namespace
     state* foreign = g.initial_state();
     state* i = aut.initial_state();
     state* j = other.initial_state();
-    EXPECT_DEATH(aut.successors(foreign), "`s' failed");
-    EXPECT_DEATH(aut.state_to_string(foreign), "`se' failed");
-    EXPECT_DEATH(aut.condition_union(foreign), "`se' failed");
-    EXPECT_DEATH(aut.condition_variables(foreign), "`se' failed");
-    EXPECT_DEATH(i->compare(foreign), "`o' failed");
+    EXPECT_DEATH(aut.successors(foreign),
+                 test::failed_assertion("taatgba.cc", "s"));
+    EXPECT_DEATH(aut.state_to_string(foreign),
+                 test::failed_assertion("taatgba.hh", "se"));
+    EXPECT_DEATH(aut.condition_union(foreign),
+                 test::failed_assertion("taatgba.cc", "se"));
+    EXPECT_DEATH(aut.condition_variables(foreign),
+                 test::failed_assertion("taatgba.cc", "se"));
+    EXPECT_DEATH(i->compare(foreign),
+                 test::failed_assertion("taatgba.cc", "o"));
     EXPECT_DEATH(aut.state_to_string(j),
-                 "`i2 != state_name_map_.end\\(\\)' failed");
+                 test::failed_assertion_in(
+                   "taatgba.hh",
+                   "taa_tgba_labelled<Label, LabelHash>::state_to_string"));
     std::unique_ptr<tgba_succ_iterator> it(aut.successors(i));
     it->to_first();
     it->to_next();
-    EXPECT_DEATH(it->destination(), "`!done\\(\\)' failed");
-    EXPECT_DEATH(it->transition_condition(), "`!done\\(\\)' failed");
+    EXPECT_DEATH(it->destination(),
+                 test::failed_assertion("taatgba.cc", "!done()"));
+    EXPECT_DEATH(it->transition_condition(),
+                 test::failed_assertion("taatgba.cc", "!done()"));
     it.reset();
     for (state* s : {i, j, foreign})
       s->release();

@@ -1,5 +1,6 @@
 #include "misc/accconv.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "tgba/tgba.hh"
 
 #include <gtest/gtest.h>
@@ -117,8 +118,11 @@ namespace
   TEST(state_functors_death, null_states_are_refused)
   {
     graph_automaton::numbered_state s(1, std::make_shared<int>(0));
-    EXPECT_DEATH(state_less_functor()(nullptr, &s), "left");
-    EXPECT_DEATH(state_equal_functor()(nullptr, &s), "left");
-    EXPECT_DEATH(state_hash_functor()(nullptr), "that");
+    EXPECT_DEATH(state_less_functor()(nullptr, &s),
+                 test::failed_assertion("state.hh", "left"));
+    EXPECT_DEATH(state_equal_functor()(nullptr, &s),
+                 test::failed_assertion("state.hh", "left"));
+    EXPECT_DEATH(state_hash_functor()(nullptr),
+                 test::failed_assertion("state.hh", "that"));
   }
 }

@@ -1,4 +1,5 @@
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formulas.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
@@ -208,14 +209,7 @@ namespace
 
     bdd edge(int s, int t) const { return q.now(s) & q.next(t); }
 
-    bdd
-    acc(const char* name)
-    {
-      ltl::formula* c = test::prop(name);
-      bdd v = bdd_ithvar(d.acc_map.at(c));
-      c->release();
-      return v;
-    }
+    bdd acc(const char* name) { return test::registered_acc_var(d, name); }
 
     bdd_dict d;
     tgba_bdd_concrete_factory f;
@@ -458,18 +452,26 @@ namespace
     test::graph_automaton ga(nullptr, 0, {});
     state* foreign = ga.initial_state();
     state* i = aut.initial_state();
-    EXPECT_DEATH(aut.successors(foreign), "`s' failed");
-    EXPECT_DEATH(aut.state_to_string(foreign), "`s' failed");
-    EXPECT_DEATH(aut.condition_union(foreign), "`s' failed");
-    EXPECT_DEATH(aut.condition_variables(foreign), "`s' failed");
-    EXPECT_DEATH(i->compare(foreign), "`o' failed");
+    EXPECT_DEATH(aut.successors(foreign),
+                 test::failed_assertion("tgbabddconcrete.cc", "s"));
+    EXPECT_DEATH(aut.state_to_string(foreign),
+                 test::failed_assertion("tgbabddconcrete.cc", "s"));
+    EXPECT_DEATH(aut.condition_union(foreign),
+                 test::failed_assertion("tgbabddconcrete.cc", "s"));
+    EXPECT_DEATH(aut.condition_variables(foreign),
+                 test::failed_assertion("tgbabddconcrete.cc", "s"));
+    EXPECT_DEATH(i->compare(foreign),
+                 test::failed_assertion("statebdd.cc", "o"));
     EXPECT_DEATH(bdd_concrete_product(&aut, &elsewhere),
-                 "`dict == right.dict' failed");
+                 test::failed_assertion("tgbabddcoredata.cc",
+                                        "dict == right.dict"));
     std::unique_ptr<tgba_succ_iterator> it(aut.successors(i));
     it->to_first();
     it->to_next();
-    EXPECT_DEATH(it->destination(), "`!done\\(\\)' failed");
-    EXPECT_DEATH(it->to_next(), "`!done\\(\\)' failed");
+    EXPECT_DEATH(it->destination(),
+                 test::failed_assertion("succiterconcrete.cc", "!done()"));
+    EXPECT_DEATH(it->to_next(),
+                 test::failed_assertion("succiterconcrete.cc", "!done()"));
     it.reset();
     i->release();
     foreign->release();

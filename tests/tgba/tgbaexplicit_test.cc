@@ -1,5 +1,6 @@
 #include "ltlast/allnodes.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formulas.hh"
 #include "support/timed_vocabulary.hh"
 #include "ltlvisit/tostring.hh"
@@ -351,18 +352,29 @@ namespace
     state* n = numbers.initial_state();
     state* s = strings.initial_state();
     state* foreign = other.initial_state();
-    EXPECT_DEATH(numbers.get_label(s), "se");
-    EXPECT_DEATH(numbers.state_to_string(s), "se");
-    EXPECT_DEATH(numbers.get_label(foreign), "i != sl_.end\\(\\)");
-    EXPECT_DEATH(n->compare(s), "s");
-    EXPECT_DEATH(numbers.successors(s), "s");
+    EXPECT_DEATH(numbers.get_label(s),
+                 test::failed_assertion("tgbaexplicit.hh", "se"));
+    EXPECT_DEATH(numbers.state_to_string(s),
+                 test::failed_assertion("tgbaexplicit.hh", "se"));
+    EXPECT_DEATH(numbers.get_label(foreign),
+                 test::failed_assertion_in(
+                   "tgbaexplicit.hh",
+                   "explicit_graph<State, Type>::get_label"));
+    EXPECT_DEATH(n->compare(s),
+                 test::failed_assertion("tgbaexplicit.hh", "s"));
+    EXPECT_DEATH(numbers.successors(s),
+                 test::failed_assertion("tgbaexplicit.hh", "s"));
     EXPECT_DEATH(numbers.acceptance_condition_of(prop("f")),
-                 "this->has_acceptance_condition\\(f\\)");
+                 test::failed_assertion("tgbaexplicit.hh",
+                                        "this->has_acceptance_condition(f)"));
     tgba_succ_iterator* si = numbers.successors(n);
     si->to_first();
-    EXPECT_DEATH(si->destination(), "!done\\(\\)");
-    EXPECT_DEATH(si->transition_condition(), "!done\\(\\)");
-    EXPECT_DEATH(strings.transition_at(si), "tmp");
+    EXPECT_DEATH(si->destination(),
+                 test::failed_assertion("tgbaexplicit.hh", "!done()"));
+    EXPECT_DEATH(si->transition_condition(),
+                 test::failed_assertion("tgbaexplicit.hh", "!done()"));
+    EXPECT_DEATH(strings.transition_at(si),
+                 test::failed_assertion("tgbaexplicit.hh", "tmp"));
     delete si;
   }
 
@@ -374,11 +386,13 @@ namespace
     tgba_explicit_number dst(&dict);
     dst.mark_transition_acceptance(dst.append_transition(0, 0), prop("g"));
     EXPECT_DEATH(dst.import_acceptance_conditions(&src),
-                 "neg_acceptance_conditions_ == bddtrue");
+                 test::failed_assertion_in("tgbaexplicit.hh",
+                                           "import_acceptance_conditions"));
     tgba_explicit_number computed(&dict);
     computed.all_acceptance_conditions();
     EXPECT_DEATH(computed.adopt_acceptance_conditions(
                    src.all_acceptance_conditions()),
-                 "all_acceptance_conditions_computed_ == false");
+                 test::failed_assertion_in("tgbaexplicit.hh",
+                                           "adopt_acceptance_conditions"));
   }
 }

@@ -1,5 +1,6 @@
 #include "kripke/kripkeexplicit.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
@@ -547,19 +548,27 @@ namespace
     graph_automaton l(&d, 0, {{0, 0}});
     graph_automaton r(&other, 0, {{0, 0}});
     EXPECT_DEATH({ tgba_product bad(&l, &r); },
-                 "`dict_ == right_->get_dict\\(\\)' failed");
+                 test::failed_assertion_in("tgbaproduct.cc",
+                                           "tgba_product::tgba_product"));
     tgba_product p(&l, &l);
     state* foreign = l.initial_state();
     state* i = p.initial_state();
-    EXPECT_DEATH(i->compare(foreign), "`o' failed");
-    EXPECT_DEATH(p.successors(foreign), "`s' failed");
-    EXPECT_DEATH(p.state_to_string(foreign), "`s' failed");
-    EXPECT_DEATH(p.condition_union(foreign), "`s' failed");
-    EXPECT_DEATH(p.condition_variables(foreign), "`s' failed");
-    EXPECT_DEATH(p.projected_state(foreign, &l), "`s2' failed");
+    EXPECT_DEATH(i->compare(foreign),
+                 test::failed_assertion("tgbaproduct.cc", "o"));
+    EXPECT_DEATH(p.successors(foreign),
+                 test::failed_assertion("tgbaproduct.cc", "s"));
+    EXPECT_DEATH(p.state_to_string(foreign),
+                 test::failed_assertion("tgbaproduct.cc", "s"));
+    EXPECT_DEATH(p.condition_union(foreign),
+                 test::failed_assertion("tgbaproduct.cc", "s"));
+    EXPECT_DEATH(p.condition_variables(foreign),
+                 test::failed_assertion("tgbaproduct.cc", "s"));
+    EXPECT_DEATH(p.projected_state(foreign, &l),
+                 test::failed_assertion("tgbaproduct.cc", "s2"));
     std::unique_ptr<tgba_succ_iterator> it(
       l.successors(foreign, nullptr, nullptr));
-    EXPECT_DEATH(p.transition_to_string(it.get()), "`i' failed");
+    EXPECT_DEATH(p.transition_to_string(it.get()),
+                 test::failed_assertion("tgbaproduct.cc", "i"));
     it.reset();
     i->release();
     foreign->release();

@@ -1,4 +1,5 @@
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
@@ -278,11 +279,15 @@ namespace
     tgba_scc v(&g, true);
     auto live = std::make_shared<int>(0);
     graph_automaton::numbered_state unreachable(1, live);
-    EXPECT_DEATH(v.scc_of_state(&unreachable), "`i != h_.end\\(\\)' failed");
+    EXPECT_DEATH(v.scc_of_state(&unreachable),
+                 test::failed_assertion_in("scc.cc",
+                                           "scc_decomposition::scc_of_state"));
     EXPECT_DEATH(v.state_to_string(&unreachable),
-                 "`i != h_.end\\(\\)' failed");
+                 test::failed_assertion_in("scc.cc",
+                                           "scc_decomposition::scc_of_state"));
     future_conditions_collector fc(&g);
     EXPECT_DEATH(fc.future_conditions(&unreachable),
-                 "`i != h_.end\\(\\)' failed");
+                 test::failed_assertion_in("scc.cc",
+                                           "scc_decomposition::scc_of_state"));
   }
 }

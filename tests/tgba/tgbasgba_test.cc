@@ -1,5 +1,6 @@
 #include "ltlast/constant.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbasgba.hh"
@@ -150,12 +151,18 @@ namespace
     tgba_sgba_proxy v(&g, false);
     state* foreign = g.initial_state();
     state* i = v.initial_state();
-    EXPECT_DEATH(i->compare(foreign), "`o' failed");
-    EXPECT_DEATH(v.successors(foreign), "`s' failed");
-    EXPECT_DEATH(v.state_to_string(foreign), "`s' failed");
-    EXPECT_DEATH(v.condition_union(foreign), "`s' failed");
-    EXPECT_DEATH(v.condition_variables(foreign), "`s' failed");
-    EXPECT_DEATH(v.state_acceptance(foreign), "`s' failed");
+    EXPECT_DEATH(i->compare(foreign),
+                 test::failed_assertion("tgbasgba.cc", "o"));
+    EXPECT_DEATH(v.successors(foreign),
+                 test::failed_assertion("tgbasgba.cc", "s"));
+    EXPECT_DEATH(v.state_to_string(foreign),
+                 test::failed_assertion("tgbasgba.cc", "s"));
+    EXPECT_DEATH(v.condition_union(foreign),
+                 test::failed_assertion("tgbasgba.cc", "s"));
+    EXPECT_DEATH(v.condition_variables(foreign),
+                 test::failed_assertion("tgbasgba.cc", "s"));
+    EXPECT_DEATH(v.state_acceptance(foreign),
+                 test::failed_assertion("tgbasgba.cc", "s"));
     i->release();
     foreign->release();
   }

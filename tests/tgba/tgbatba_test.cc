@@ -1,5 +1,6 @@
 #include "ltlast/allnodes.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formulas.hh"
 #include "support/timed_vocabulary.hh"
 #include "tgba/bddprint.hh"
@@ -359,10 +360,15 @@ namespace
     tgba_sba_proxy proxy(&aut);
     state* foreign = aut.initial_state();
     state* init = proxy.initial_state();
-    EXPECT_DEATH(init->compare(foreign), "o");
-    EXPECT_DEATH(proxy.successors(foreign), "s");
-    EXPECT_DEATH(proxy.state_to_string(foreign), "s");
-    EXPECT_DEATH(proxy.is_accepting_state(foreign), "s");
-    EXPECT_DEATH(proxy.projected_state(foreign, &aut), "s2");
+    EXPECT_DEATH(init->compare(foreign),
+                 test::failed_assertion("tgbatba.cc", "o"));
+    EXPECT_DEATH(proxy.successors(foreign),
+                 test::failed_assertion("tgbatba.cc", "s"));
+    EXPECT_DEATH(proxy.state_to_string(foreign),
+                 test::failed_assertion("tgbatba.cc", "s"));
+    EXPECT_DEATH(proxy.is_accepting_state(foreign),
+                 test::failed_assertion("tgbatba.cc", "s"));
+    EXPECT_DEATH(proxy.projected_state(foreign, &aut),
+                 test::failed_assertion("tgbatba.cc", "s2"));
   }
 }

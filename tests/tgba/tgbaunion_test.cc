@@ -1,4 +1,5 @@
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
@@ -261,16 +262,23 @@ namespace
     graph_automaton l(&d, 0, {{0, 0}});
     graph_automaton r(&other, 0, {{0, 0}});
     EXPECT_DEATH({ tgba_union bad(&l, &r); },
-                 "`dict_ == right->get_dict\\(\\)' failed");
+                 test::failed_assertion_in("tgbaunion.cc",
+                                           "tgba_union::tgba_union"));
     tgba_union u(&l, &l);
     state* foreign = l.initial_state();
     state* i = u.initial_state();
-    EXPECT_DEATH(i->compare(foreign), "`o' failed");
-    EXPECT_DEATH(u.successors(foreign), "`s' failed");
-    EXPECT_DEATH(u.state_to_string(foreign), "`s' failed");
-    EXPECT_DEATH(u.condition_union(foreign), "`s' failed");
-    EXPECT_DEATH(u.condition_variables(foreign), "`s' failed");
-    EXPECT_DEATH(u.projected_state(foreign, &l), "`s2' failed");
+    EXPECT_DEATH(i->compare(foreign),
+                 test::failed_assertion("tgbaunion.cc", "o"));
+    EXPECT_DEATH(u.successors(foreign),
+                 test::failed_assertion("tgbaunion.cc", "s"));
+    EXPECT_DEATH(u.state_to_string(foreign),
+                 test::failed_assertion("tgbaunion.cc", "s"));
+    EXPECT_DEATH(u.condition_union(foreign),
+                 test::failed_assertion("tgbaunion.cc", "s"));
+    EXPECT_DEATH(u.condition_variables(foreign),
+                 test::failed_assertion("tgbaunion.cc", "s"));
+    EXPECT_DEATH(u.projected_state(foreign, &l),
+                 test::failed_assertion("tgbaunion.cc", "s2"));
     i->release();
     foreign->release();
   }

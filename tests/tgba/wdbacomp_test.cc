@@ -1,5 +1,6 @@
 #include "ltlast/constant.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/wdbacomp.hh"
@@ -235,11 +236,16 @@ namespace
     std::unique_ptr<tgba> comp(weak_deterministic_complement(&g));
     state* foreign = g.initial_state();
     state* i = comp->initial_state();
-    EXPECT_DEATH(i->compare(foreign), "`o' failed");
-    EXPECT_DEATH(comp->successors(foreign), "`s' failed");
-    EXPECT_DEATH(comp->state_to_string(foreign), "`s' failed");
-    EXPECT_DEATH(comp->condition_variables(foreign), "`s' failed");
-    EXPECT_DEATH(comp->projected_state(foreign, &g), "`s2' failed");
+    EXPECT_DEATH(i->compare(foreign),
+                 test::failed_assertion("wdbacomp.cc", "o"));
+    EXPECT_DEATH(comp->successors(foreign),
+                 test::failed_assertion("wdbacomp.cc", "s"));
+    EXPECT_DEATH(comp->state_to_string(foreign),
+                 test::failed_assertion("wdbacomp.cc", "s"));
+    EXPECT_DEATH(comp->condition_variables(foreign),
+                 test::failed_assertion("wdbacomp.cc", "s"));
+    EXPECT_DEATH(comp->projected_state(foreign, &g),
+                 test::failed_assertion("wdbacomp.cc", "s2"));
     i->release();
     foreign->release();
   }

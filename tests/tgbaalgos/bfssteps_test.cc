@@ -1,6 +1,7 @@
 #include "tgbaalgos/bfssteps.hh"
 
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "tgba/bdddict.hh"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,7 @@ TEST(bfs_steps_death, a_path_needs_its_fathers)
   const state* stray = other.initial_state();
   bfs.stray_ = stray;
   std::list<tgba_run::step> out;
-  EXPECT_DEATH(bfs.find_path(start, out), "it != father.end\\(\\)");
+  EXPECT_DEATH(bfs.find_path(start, out),
+               test::failed_assertion("bfssteps.cc", "it != father.end()"));
   stray->release();
 }

@@ -1,5 +1,6 @@
 #include "random_inputs.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/lasso.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/cutscc.hh"
@@ -240,7 +241,9 @@ TEST(cutscc_death, a_restriction_needs_the_initial_and_an_accepting_component)
   // f = 0 and a = 1 are accepting, b = 2 is not, i = 3 is initial.
   scc_path rejecting{{2, 3}, 2};
   scc_path no_initial{{0, 1}, 2};
-  EXPECT_DEATH(restrict_to_sccs(&g, d, &rejecting), "cutscc.*it != s.end()");
+  EXPECT_DEATH(restrict_to_sccs(&g, d, &rejecting),
+               test::failed_assertion("cutscc.cc", "it != s.end()"));
   EXPECT_DEATH(restrict_to_sccs(&g, d, &no_initial),
-               "cutscc.*s.find\\(m.scc_of_state\\(cur\\)\\) != s.end\\(\\)");
+               test::failed_assertion(
+                 "cutscc.cc", "s.find(m.scc_of_state(cur)) != s.end()"));
 }

@@ -1,7 +1,7 @@
 #include "tgbaalgos/dotty.hh"
 #include "tgbaalgos/dottydec.hh"
 
-#include "tgbaalgos/scratch_directory.hh"
+#include "support/scratch_directory.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "support/timed_vocabulary.hh"

@@ -1,5 +1,6 @@
 #include "random_inputs.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "support/lasso.hh"
 #include "tgba/tgbaexplicit.hh"
@@ -202,5 +203,7 @@ TEST(dtgbacomp_death, acceptance_must_be_made_of_complete_minterms)
   bdd_dict dict;
   conditions c(dict, 2);
   graph_automaton g(&dict, 0, {{0, 0, bddtrue, c.vars[0]}}, c.all, c.neg);
-  EXPECT_DEATH(complement_deterministic(&g), "dtgbacomp.*add == num_acc_");
+  EXPECT_DEATH(complement_deterministic(&g),
+               test::failed_assertion_in("dtgbacomp.cc",
+                                         "dtgbacomp_iter::on_transition"));
 }

@@ -1,6 +1,7 @@
 #include "tgbaalgos/emptiness.hh"
 
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/emptiness.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/bddprint.hh"
@@ -85,7 +86,9 @@ TEST(emptiness_statistics_death, depth_cannot_go_below_zero)
 {
   ec_statistics s;
   s.increase_depth(1);
-  EXPECT_DEATH(s.decrease_depth(2), "depth_ >= n");
+  EXPECT_DEATH(s.decrease_depth(2),
+               test::failed_assertion_in("emptiness_stats.cc",
+                                         "ec_statistics::decrease_depth"));
 }
 
 TEST(emptiness_check, defaults_of_a_check)
@@ -353,11 +356,15 @@ TEST(run_to_automaton_death, rejects_what_is_no_accepting_lasso)
       run.cycle.push_back({st.s->duplicate(), st.label, st.acc});
     delete run_to_automaton(&aut, &run);
   };
-  EXPECT_DEATH(die({{s0, v.a, v.mf}}, {}), "!run->cycle.empty\\(\\)");
+  EXPECT_DEATH(die({{s0, v.a, v.mf}}, {}),
+               test::failed_assertion("emptiness.cc", "!run->cycle.empty()"));
   EXPECT_DEATH(die({}, {{s1, v.b, v.mg}, {s0, v.a, v.mf}}),
-               "s->compare\\(i->s\\) == 0");
-  EXPECT_DEATH(die({}, {{s0, v.b, v.mf}, {s1, v.b, v.mg}}), "!j->done\\(\\)");
-  EXPECT_DEATH(die({}, {{s0, v.a, v.mf}, {s1, v.b, v.mf}}), "!j->done\\(\\)");
+               test::failed_assertion("emptiness.cc",
+                                      "s->compare(i->s) == 0"));
+  EXPECT_DEATH(die({}, {{s0, v.b, v.mf}, {s1, v.b, v.mg}}),
+               test::failed_assertion("emptiness.cc", "!j->done()"));
+  EXPECT_DEATH(die({}, {{s0, v.a, v.mf}, {s1, v.b, v.mf}}),
+               test::failed_assertion("emptiness.cc", "!j->done()"));
   graph_automaton partial(&v.dict, 0, {{0, 1, v.a, v.mf}, {1, 0, v.b}},
                           v.mf | v.mg, (!v.f) & (!v.g));
   test::automaton_walk pw = test::walk(&partial);
@@ -365,5 +372,7 @@ TEST(run_to_automaton_death, rejects_what_is_no_accepting_lasso)
   run.cycle.push_back({pw.states[0]->duplicate(), v.a, v.mf});
   run.cycle.push_back({pw.states[1]->duplicate(), v.b, bddfalse});
   EXPECT_DEATH(delete run_to_automaton(&partial, &run),
-               "seen_acc == a->all_acceptance_conditions\\(\\)");
+               test::failed_assertion(
+                 "emptiness.cc",
+                 "seen_acc == a->all_acceptance_conditions()"));
 }

@@ -3,6 +3,7 @@
 #include "ltlast/allnodes.hh"
 #include "ltlvisit/apcollect.hh"
 #include "ltlvisit/tostring.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
@@ -182,7 +183,11 @@ namespace vesk
       };
       for (ltl::formula* f: timed_nodes)
         {
-          EXPECT_DEATH(delete ltl2tgba_fm(f, &dict), "unsupported operator")
+          EXPECT_DEATH(delete ltl2tgba_fm(f, &dict),
+                       test::failed_assertion(
+                         "ltl2tgba_fm.cc",
+                         "ltl2tgba_fm_translates(f) && \"unsupported "
+                         "operator\""))
             << ltl::formula_text(f);
           f->release();
         }
@@ -205,21 +210,13 @@ namespace vesk
         {"default", {}},
         {"letters and labels", {.enumerate_letters = true, .reduce = 0}},
       };
-      for (int round = 0; round < 60; ++round)
-        {
-          formula_holder f(test::random_formula(gen, 4, props));
-          std::vector<test::lasso_word> words;
-          for (int k = 0; k < 12; ++k)
-            words.push_back(test::random_word(gen, props));
-          for (const variant& v: variants)
-            {
-              tgba_explicit_formula* a = translate(f.get(), v.o);
-              for (const test::lasso_word& w: words)
-                EXPECT_EQ(test::accepts(a, w), test::evaluate(f.get(), w)[0])
-                  << ltl::formula_text(f.get()) << " (" << v.name << ")";
-            }
-          automata.clear();
-        }
+      EXPECT_EQ(test::variants_disagreeing_on_random_words(
+                  gen, props, variants, 60,
+                  [this](ltl::formula* f, const variant& v) {
+                    return translate(f, v.o);
+                  },
+                  [this] { automata.clear(); }),
+                "");
     }
   }
 }

@@ -391,21 +391,13 @@ namespace vesk
                       .merge_by_label = false}},
         {"cubes", {.one_per_cube = true}},
       };
-      for (int round = 0; round < 60; ++round)
-        {
-          formula_holder f(test::random_formula(gen, 4, props));
-          std::vector<test::lasso_word> words;
-          for (int k = 0; k < 12; ++k)
-            words.push_back(test::random_word(gen, props));
-          for (const variant& v: variants)
-            {
-              tgba_explicit_formula* a = translate(f.get(), v.o);
-              for (const test::lasso_word& w: words)
-                EXPECT_EQ(test::accepts(a, w), test::evaluate(f.get(), w)[0])
-                  << ltl::formula_text(f.get()) << " (" << v.name << ")";
-            }
-          automata.clear();
-        }
+      EXPECT_EQ(test::variants_disagreeing_on_random_words(
+                  gen, props, variants, 60,
+                  [this](ltl::formula* f, const variant& v) {
+                    return translate(f, v.o);
+                  },
+                  [this] { automata.clear(); }),
+                "");
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "ltlast/allnodes.hh"
 #include "misc/bddop.hh"
+#include "support/death.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "support/formulas.hh"
@@ -582,7 +583,8 @@ namespace vesk
       EXPECT_EQ(st.representative_of(rh), h.get());
       EXPECT_EQ(st.representative_of(bddtrue), ltl::constant::true_node());
       EXPECT_DEATH(st.representative_of(prop("a") & !prop("b")),
-                   "i != b2f_.end\\(\\)");
+                   test::failed_assertion_in(
+                     "mtl_tableau.cc", "state_translator::representative_of"));
     }
 
     TEST_F(tableau_test, fair_loop_approximation)
@@ -791,8 +793,11 @@ namespace vesk
       formula_holder f(read("a"));
       formula_holder fin(ltl::unop::intern(ltl::unop::Finish,
                                            f.get()->share()));
-      EXPECT_DEATH(translate(fin.get()), "unsupported operator");
-      EXPECT_DEATH(vars->lookup_var_formula(4242), "`0' failed");
+      EXPECT_DEATH(translate(fin.get()),
+                   test::failed_assertion("mtl_tableau.cc",
+                                          "!\"unsupported operator\""));
+      EXPECT_DEATH(vars->lookup_var_formula(4242),
+                   test::failed_assertion("mtl_tableau.cc", "0"));
     }
   }
 }

@@ -4,6 +4,7 @@
 #include "tgbaalgos/ndfs_fixtures.hh"
 
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/emptiness.hh"
 #include "tgba/bdddict.hh"
 #include "tgbaalgos/gv04.hh"
@@ -447,13 +448,17 @@ TEST(nested_checks_death, acceptance_bounds)
                                                             loop_on_both);
   std::unique_ptr<graph_automaton> no_cond = automaton_of(v, none, lone_loop);
   EXPECT_DEATH(new_magic_search(two_conds.get(), option_values()),
-               "magic.*a->number_of_acceptance_conditions\\(\\) <= 1");
+               test::failed_assertion(
+                 "magic.cc", "a->number_of_acceptance_conditions() <= 1"));
   EXPECT_DEATH(new_se05_search(two_conds.get(), option_values()),
-               "se05.*a->number_of_acceptance_conditions\\(\\) <= 1");
+               test::failed_assertion(
+                 "se05.cc", "a->number_of_acceptance_conditions() <= 1"));
   EXPECT_DEATH(new_gv04_check(two_conds.get(), option_values()),
-               "gv04.*a->number_of_acceptance_conditions\\(\\) <= 1");
+               test::failed_assertion(
+                 "gv04.cc", "a->number_of_acceptance_conditions() <= 1"));
   EXPECT_DEATH(new_tau03_search(no_cond.get(), option_values()),
-               "tau03.*a->number_of_acceptance_conditions\\(\\) > 0");
+               test::failed_assertion(
+                 "tau03.cc", "a->number_of_acceptance_conditions() > 0"));
 }
 
 // An option that needs another is not read alone: "ordering" without

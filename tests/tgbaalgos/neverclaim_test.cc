@@ -1,12 +1,13 @@
 #include "tgbaalgos/neverclaim.hh"
 
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/emptiness.hh"
 #include "support/formulas.hh"
 #include "support/lasso.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
-#include "tgbaalgos/scratch_directory.hh"
+#include "support/scratch_directory.hh"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,9 @@ TEST(write_never_claim_death, two_acceptance_conditions)
   graph_automaton aut(&v.dict, 0, {{0, 0}}, (v.f & !g) | (g & !v.f),
                       (!v.f) & !g);
   EXPECT_DEATH(claim(&aut),
-               "neverclaim.*g->number_of_acceptance_conditions\\(\\) <= 1");
+               test::failed_assertion(
+                 "neverclaim.cc",
+                 "g->number_of_acceptance_conditions() <= 1"));
 }
 
 namespace

@@ -1,6 +1,7 @@
 #include "random_inputs.hh"
 #include "ltlvisit/tostring.hh"
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "support/lasso.hh"
 #include "tgba/tgbaexplicit.hh"
@@ -734,7 +735,8 @@ TEST(fix_scc_acceptance_death, reads_an_explicit_subset_automaton)
   sm.compute();
   subset_map m;
   fix_scc_acceptance fix(sm, &g, m, 0);
-  EXPECT_DEATH(fix.decide_component(0), "tgbaexplicit.*tmp");
+  EXPECT_DEATH(fix.decide_component(0),
+               test::failed_assertion("tgbaexplicit.hh", "tmp"));
 }
 
 TEST(fix_scc_acceptance, an_automaton_without_cycles_needs_no_records)

@@ -4,6 +4,7 @@
 #include "misc/random.hh"
 #include "parser/declarative_environment.hh"
 #include "parser/default_environment.hh"
+#include "support/death.hh"
 #include "support/formula_reader.hh"
 #include "support/formulas.hh"
 #include "tgba/bdddict.hh"
@@ -317,10 +318,10 @@ TEST(randomgraph_death, bad_arguments_stop_the_program)
   props ps(1);
   auto* env = &ltl::default_environment::singleton();
   EXPECT_DEATH(random_automaton(0, 0.5f, &ps.set, &dict, 0, 0.5f, 0.5f, env),
-               "randomgraph.*n > 0");
+               test::failed_assertion("randomgraph.cc", "n > 0"));
   for (float d : {-0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()})
     EXPECT_DEATH(random_automaton(3, d, &ps.set, &dict, 0, 0.5f, 0.5f, env),
-                 "randomgraph.*d >= 0 && d <= 1")
+                 test::failed_assertion("randomgraph.cc", "d >= 0 && d <= 1"))
       << d;
 }
 
@@ -332,7 +333,9 @@ TEST(randomgraph_death, conditions_need_an_environment_that_names_them)
   only_a0.add_name("a0");
   EXPECT_DEATH(
     random_automaton(3, 0.5f, &ps.set, &dict, 2, 0.5f, 0.5f, &only_a0),
-    "randomgraph.*f != nullptr");
+    test::failed_assertion("randomgraph.cc", "f != nullptr"));
   EXPECT_DEATH(random_automaton(3, 0.5f, &ps.set, &dict, 1, 0.5f, 0.5f, nullptr),
-               "randomgraph.*env != nullptr");
+               test::failed_assertion(
+                 "randomgraph.cc",
+                 "env != nullptr"));
 }

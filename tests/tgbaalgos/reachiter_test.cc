@@ -1,4 +1,5 @@
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "tgbaalgos/reachiter.hh"
 
 #include <gtest/gtest.h>
@@ -266,7 +267,7 @@ namespace
         rogue it(&a);
         it.traverse();
       },
-      "seen.find\\(t\\) != seen.end\\(\\)");
+      test::failed_assertion("reachiter.cc", "seen.find(t) != seen.end()"));
   }
 
   // A hook that fails: the traversal must give back every state and free

@@ -2,6 +2,7 @@
 
 #include "tgbaalgos/reducerun.hh"
 
+#include "support/death.hh"
 #include "tgbaalgos/ndfs_fixtures.hh"
 #include "tgbaalgos/projrun.hh"
 #include "tgbaalgos/replayrun.hh"
@@ -166,13 +167,14 @@ TEST(shorten_run_death, broken_runs)
   std::vector<graph_edge> edges{{0, 1, bddtrue, v.mf}, {1, 1}, {2, 2}};
   graph_automaton g(&v.dict, 0, edges, v.mf, !v.f);
   std::unique_ptr<tgba_run> open = make_run(&g, edges, {}, {0, 1});
-  EXPECT_DEATH(shorten_run(&g, open.get()), "reducerun.*Assertion `s' failed");
+  EXPECT_DEATH(shorten_run(&g, open.get()),
+               test::failed_assertion("reducerun.cc", "s"));
   std::vector<graph_edge> apart{{0, 0}, {1, 1, bddtrue, v.mf}, {0, 2}};
   graph_automaton h(&v.dict, 1, apart, v.mf, !v.f);
   std::unique_ptr<tgba_run> loop = make_run(&h, apart, {}, {1});
   graph_automaton from_zero(&v.dict, 0, apart, v.mf, !v.f);
   EXPECT_DEATH(shorten_run(&from_zero, loop.get()),
-               "reducerun.*Assertion `cycle_entry' failed");
+               test::failed_assertion("reducerun.cc", "cycle_entry"));
 }
 
 namespace
@@ -337,5 +339,5 @@ TEST(project_run_death, onto_an_unrelated_automaton)
   graph_automaton other(&v.dict, 0, edges, v.mf, !v.f);
   std::unique_ptr<tgba_run> run = make_run(&g, edges, {}, {0});
   EXPECT_DEATH(project_run(&g, &other, run.get()),
-               "projrun.*Assertion `s' failed");
+               test::failed_assertion("projrun.cc", "s"));
 }

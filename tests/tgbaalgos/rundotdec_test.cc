@@ -4,7 +4,7 @@
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/dotty.hh"
-#include "tgbaalgos/scratch_directory.hh"
+#include "support/scratch_directory.hh"
 
 #include <gtest/gtest.h>
 

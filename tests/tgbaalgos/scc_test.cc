@@ -1,4 +1,5 @@
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "tgba/bddprint.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/scc.hh"
@@ -443,12 +444,18 @@ namespace
     bdd_dict dict;
     graph_automaton aut(&dict, 0, {{0, 0}});
     scc_decomposition fresh(&aut);
-    EXPECT_DEATH(fresh.initial_component(), "i != h_.end\\(\\)");
+    EXPECT_DEATH(fresh.initial_component(),
+                 test::failed_assertion_in("scc.cc",
+                                           "scc_decomposition::scc_of_state"));
     scc_decomposition d(&aut);
     d.compute();
-    EXPECT_DEATH(d.is_trivial(1), "scc_map_.size\\(\\) > n");
-    EXPECT_DEATH(d.states_in(5), "scc_map_.size\\(\\) > n");
+    EXPECT_DEATH(d.is_trivial(1),
+                 test::failed_assertion_in("scc.cc", "scc_decomposition::at"));
+    EXPECT_DEATH(d.states_in(5),
+                 test::failed_assertion_in("scc.cc", "scc_decomposition::at"));
     graph_automaton::numbered_state stranger(7, std::make_shared<int>(0));
-    EXPECT_DEATH(d.scc_of_state(&stranger), "i != h_.end\\(\\)");
+    EXPECT_DEATH(d.scc_of_state(&stranger),
+                 test::failed_assertion_in("scc.cc",
+                                           "scc_decomposition::scc_of_state"));
   }
 }

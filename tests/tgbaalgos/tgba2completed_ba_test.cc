@@ -1,6 +1,6 @@
 #include "tgbaalgos/tgba2completed_ba.hh"
 
-#include "tgbaalgos/scratch_directory.hh"
+#include "support/scratch_directory.hh"
 #include "tgbaalgos/timed_example.hh"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "tgbaalgos/tgba2uppaalxml.hh"
 
 #include "tgba/tgbatba.hh"
-#include "tgbaalgos/scratch_directory.hh"
+#include "support/scratch_directory.hh"
 #include "tgbaalgos/timed_example.hh"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "tgbaalgos/timededge.hh"
 
+#include "support/death.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "support/timed_vocabulary.hh"
@@ -226,12 +227,17 @@ namespace vesk
       (void)y;
       int anon = dict.claim_anonymous_vars(1, &vocab);
       EXPECT_DEATH(clock_guard_text(bdd_ithvar(anon), &dict),
-                   "isi != d->var_formula_map.end\\(\\)");
+                   test::failed_assertion("timededge.cc",
+                                          "isi != d->var_formula_map.end()"));
       EXPECT_DEATH(clock_reset_text(bdd_ithvar(anon), &dict),
-                   "isi != d->var_formula_map.end\\(\\)");
+                   test::failed_assertion("timededge.cc",
+                                          "isi != d->var_formula_map.end()"));
       EXPECT_DEATH(clock_guard_text(c1 | c2, &dict),
-                   "bdd_low\\(b\\) == bddfalse");
-      EXPECT_DEATH(clock_reset_text(!r, &dict), "bdd_low\\(b\\) == bddfalse");
+                   test::failed_assertion("timededge.cc",
+                                          "bdd_low(b) == bddfalse"));
+      EXPECT_DEATH(clock_reset_text(!r, &dict),
+                   test::failed_assertion("timededge.cc",
+                                          "bdd_low(b) == bddfalse"));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "tgbaalgos/weight.hh"
 
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "support/emptiness.hh"
 #include "tgba/bdddict.hh"
 
@@ -102,10 +103,16 @@ TEST(weight_death, invariants)
   weight other(c.acc.neg);
   other.add(c.minterm(0));
   EXPECT_DEATH(weight(c.acc.neg).remove(c.minterm(0)),
-               "weight.*it != pm->end\\(\\) && it->second > 0");
-  EXPECT_DEATH(empty.difference(one), "weight.*itw2 == w.m.end\\(\\)");
-  EXPECT_DEATH(one.difference(other), "weight.*itw1->first <= itw2->first");
+               test::failed_assertion("weight.cc",
+                                      "it != pm->end() && it->second > 0"));
+  EXPECT_DEATH(empty.difference(one),
+               test::failed_assertion("weight.cc", "itw2 == w.m.end()"));
+  EXPECT_DEATH(one.difference(other),
+               test::failed_assertion("weight.cc",
+                                      "itw1->first <= itw2->first"));
   weight two(c.acc.neg);
   two.add(c.minterm(1)).add(c.minterm(1));
-  EXPECT_DEATH(one.difference(two), "weight.*itw1->second >= itw2->second");
+  EXPECT_DEATH(one.difference(two),
+               test::failed_assertion("weight.cc",
+                                      "itw1->second >= itw2->second"));
 }

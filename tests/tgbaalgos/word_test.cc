@@ -1,6 +1,7 @@
 #include "tgbaalgos/word.hh"
 
 #include "support/automata.hh"
+#include "support/death.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/tgbaexplicit.hh"
 #include "tgbaalgos/emptiness.hh"
@@ -88,5 +89,6 @@ TEST(word_death, empty_cycle)
   letters l;
   tgba_run empty;
   word w(empty);
-  EXPECT_DEATH(text(w, &l.dict), "word.*!cycle.empty\\(\\)");
+  EXPECT_DEATH(text(w, &l.dict),
+               test::failed_assertion("word.cc", "!cycle.empty()"));
 }

@@ -1,5 +1,6 @@
 #include "fasttgbaalgos/ec/check_table.hh"
 #include "fasttgbaalgos/ec/ingoing.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,8 @@ TEST(ec, simple_instances_offer_the_whole_automaton_as_strong_part)
   std::unique_ptr<instance_automaton> i(f.make_instance());
   EXPECT_EQ(i->whole_automaton(), &a);
   EXPECT_EQ(i->strong_part(), &a);
-  EXPECT_DEATH(i->weak_part(), "ec.cc.*false");
-  EXPECT_DEATH(i->terminal_part(), "ec.cc.*false");
+  EXPECT_DEATH(i->weak_part(), test::failed_assertion("ec.cc", "false"));
+  EXPECT_DEATH(i->terminal_part(), test::failed_assertion("ec.cc", "false"));
 }
 
 TEST(ec, options_are_compared_exactly)
@@ -44,34 +45,42 @@ TEST(ec, options_are_compared_exactly)
   fast_tables t;
   counting_automaton a(t, 0, {});
   simple_instance_factory f(&a);
-  struct option_case
+  const char* a_text = "!option.compare(\"+cs+ds\") || !option.compare(\"\")";
+  const char* b_text = "!option.compare(\"+ds\") || !option.compare(\"\")";
+  const char* c_text = "!option.compare(\"+cs\") || !option.compare(\"\")";
+  const char* d_text = "!option.compare(\"-cs\") || "
+                       "!option.compare(\"+cs\") || !option.compare(\"\")";
+  // Each check asserts its options in the file of its search.
+  struct option_assertion
   {
-    test::check_kind kind;
-    const char* assertion;
+    const char* file;
+    const char* text;
   };
-  const char* a_text =
-    "!option.compare\\(\"\\+cs\\+ds\"\\) \\|\\| !option.compare\\(\"\"\\)";
-  const char* b_text =
-    "!option.compare\\(\"\\+ds\"\\) \\|\\| !option.compare\\(\"\"\\)";
-  const char* c_text =
-    "!option.compare\\(\"\\+cs\"\\) \\|\\| !option.compare\\(\"\"\\)";
-  const char* d_text = "!option.compare\\(\"-cs\"\\) \\|\\| "
-                       "!option.compare\\(\"\\+cs\"\\) \\|\\| "
-                       "!option.compare\\(\"\"\\)";
-  std::map<std::string, const char*> assertion = {
-    {"tarjan_scc", b_text},       {"dijkstra_scc", a_text},
-    {"dijkstracheck", a_text},    {"opt_tarjan_scc", d_text},
-    {"opt_tarjan_ec", d_text},    {"opt_dijkstra_scc", c_text},
-    {"opt_dijkstra_ec", c_text},  {"union_scc", a_text},
-    {"unioncheck", c_text},       {"tarjanunioncheck", c_text},
-    {"lazycheck", b_text},        {"stats", b_text},
-    {"opt_ndfs", d_text},
+  std::map<std::string, option_assertion> assertion = {
+    {"tarjan_scc", {"tarjan_scc.cc", b_text}},
+    {"dijkstra_scc", {"dijkstra_scc.cc", a_text}},
+    {"dijkstracheck", {"dijkstra_scc.cc", a_text}},
+    {"opt_tarjan_scc", {"opt_tarjan_scc.cc", d_text}},
+    {"opt_tarjan_ec", {"opt_tarjan_scc.cc", d_text}},
+    {"opt_dijkstra_scc", {"opt_dijkstra_scc.cc", c_text}},
+    {"opt_dijkstra_ec", {"opt_dijkstra_scc.cc", c_text}},
+    {"union_scc", {"union_scc.cc", a_text}},
+    {"unioncheck", {"unioncheck.cc", c_text}},
+    {"tarjanunioncheck", {"unioncheck.cc", c_text}},
+    {"lazycheck", {"lazycheck.cc", b_text}},
+    {"stats", {"stats.cc", b_text}},
+    {"opt_ndfs", {"opt_ndfs.cc", d_text}},
   };
   for (const test::check_kind& k : test::all_checks())
     for (std::string bad : {std::string(" ") + k.options.front(),
                             std::string("+CS"), std::string("+ds+cs")})
-      EXPECT_DEATH(k.make(&f, bad), assertion.at(k.name)) << k.name << bad;
-  EXPECT_DEATH(ingoing(&f, "+DS"), b_text);
+      {
+        const option_assertion& a = assertion.at(k.name);
+        EXPECT_DEATH(k.make(&f, bad), test::failed_assertion(a.file, a.text))
+          << k.name << bad;
+      }
+  EXPECT_DEATH(ingoing(&f, "+DS"),
+               test::failed_assertion("ingoing.cc", b_text));
 }
 
 TEST(tarjan_scc, statistics_of_small_shapes)

@@ -1,5 +1,6 @@
 #include "fasttgbaalgos/ec/deadstore.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -118,18 +119,31 @@ TEST(compressed_stack_of_roots, misuse_fails)
 {
   fast_tables t;
   compressed_stack_of_roots s(t.accs);
-  EXPECT_DEATH(s.push_root(1), "root == 0");
-  EXPECT_DEATH(s.top_acceptance(), "!stack_.empty\\(\\)");
-  EXPECT_DEATH(s.root_of_the_top(), "!is_empty\\(\\)");
-  EXPECT_DEATH(s.push_root_marked(2, markset(t.accs), 1), "root <= last");
+  EXPECT_DEATH(s.push_root(1),
+               test::failed_assertion("root_stack.cc", "root == 0"));
+  EXPECT_DEATH(s.top_acceptance(),
+               test::failed_assertion_in(
+                 "root_stack.cc",
+                 "compressed_stack_of_roots::top_acceptance"));
+  EXPECT_DEATH(s.root_of_the_top(),
+               test::failed_assertion("root_stack.cc", "!is_empty()"));
+  EXPECT_DEATH(s.push_root_marked(2, markset(t.accs), 1),
+               test::failed_assertion("root_stack.cc", "root <= last"));
   EXPECT_DEATH(s.push_root_marked(1, markset(t.accs), 1),
-               "!is_empty\\(\\) \\|\\| root == 0");
+               test::failed_assertion("root_stack.cc",
+                                      "!is_empty() || root == 0"));
   s.push_root(0);
-  EXPECT_DEATH(s.push_root(2), "root == stack_.back\\(\\).root \\+1");
+  EXPECT_DEATH(s.push_root(2),
+               test::failed_assertion_in(
+                 "root_stack.cc", "compressed_stack_of_roots::push_root"));
   EXPECT_DEATH(s.push_root_marked(2, markset(t.accs), 3),
-               "is_empty\\(\\) \\|\\| root == stack_.back\\(\\).root \\+1");
+               test::failed_assertion_in(
+                 "root_stack.cc",
+                 "compressed_stack_of_roots::push_root_marked"));
   stack_of_roots plain(t.accs);
-  EXPECT_DEATH(plain.top_acceptance(), "!stack_.empty\\(\\)");
+  EXPECT_DEATH(plain.top_acceptance(),
+               test::failed_assertion_in("root_stack.cc",
+                                         "stack_of_roots::top_acceptance"));
 }
 
 TEST(stack_of_roots, both_forms_agree_on_random_searches)
@@ -283,7 +297,8 @@ TEST(deadstore, holds_one_reference_per_state)
     const fasttgba_state* copy = a.initial_state();
     EXPECT_TRUE(d.contains(copy));
     EXPECT_EQ(d.size(), 1u);
-    EXPECT_DEATH(d.add(copy), "!contains\\(state\\)");
+    EXPECT_DEATH(d.add(copy),
+                 test::failed_assertion("deadstore.cc", "!contains(state)"));
     copy->release_reference();
   }
   EXPECT_EQ(a.live(), 0);

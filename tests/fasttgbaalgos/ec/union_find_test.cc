@@ -1,4 +1,5 @@
 #include "fasttgbaalgos/ec/union_find.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,8 @@ TEST(union_find, marks_gather_whichever_root_survives)
     EXPECT_TRUE(uf.is_dead(c));
     // A dead set keeps its marks.
     EXPECT_TRUE(uf.marks_of(c).all());
-    EXPECT_DEATH(uf.live_id_of(c), "false");
+    EXPECT_DEATH(uf.live_id_of(c),
+                 test::failed_assertion("union_find.cc", "false"));
   }
   EXPECT_EQ(f.count, 0);
 }
@@ -165,15 +167,22 @@ TEST(union_find, dead_sets_find_the_dead_element)
       }
     EXPECT_EQ(ms.state_status(s[3]), 0);
     EXPECT_EQ(lrpc.find_root(0), 0);
-    EXPECT_DEATH(ms.find_root(0), "i > 0");
-    EXPECT_DEATH(ms.unite(s[0], s[3]), "root1 && root2");
-    EXPECT_DEATH(ms.add_marks(s[3], f.t.make_marks({})), "false");
-    EXPECT_DEATH(lrpc.marks_of(s[3]), "false");
+    EXPECT_DEATH(ms.find_root(0),
+                 test::failed_assertion("union_find.cc", "i > 0"));
+    EXPECT_DEATH(ms.unite(s[0], s[3]),
+                 test::failed_assertion("union_find.cc", "root1 && root2"));
+    EXPECT_DEATH(ms.add_marks(s[3], f.t.make_marks({})),
+                 test::failed_assertion("union_find.cc", "false"));
+    EXPECT_DEATH(lrpc.marks_of(s[3]),
+                 test::failed_assertion("union_find.cc", "false"));
     const fasttgba_state* stranger = f.state(9);
     EXPECT_EQ(ms.state_status(stranger), 2);
-    EXPECT_DEATH(ms.is_dead(stranger), "i != el.end\\(\\)");
-    EXPECT_DEATH(lrpc.make_dead(stranger), "i != el.end\\(\\)");
-    EXPECT_DEATH(ms.add(s[0]), "r.second");
+    EXPECT_DEATH(ms.is_dead(stranger),
+                 test::failed_assertion("union_find.cc", "i != el.end()"));
+    EXPECT_DEATH(lrpc.make_dead(stranger),
+                 test::failed_assertion("union_find.cc", "i != el.end()"));
+    EXPECT_DEATH(ms.add(s[0]),
+                 test::failed_assertion("union_find.cc", "r.second"));
     stranger->release_reference();
   }
   EXPECT_EQ(f.count, 0);
@@ -203,7 +212,9 @@ TEST(union_find, recycled_identifiers_move_their_holders_to_the_dead_store)
     EXPECT_TRUE(uf.in_same_set(s[2], s[3]));
     EXPECT_FALSE(uf.in_same_set(s[2], s[1]));
     EXPECT_DEATH(uf.live_id_of(s[3]),
-                 "i != el.end\\(\\) && \\(i->second < realsize_\\)");
+                 test::failed_assertion_in(
+                   "union_find.cc",
+                   "setOfDisjointSetsIPC_LRPC_MS_Dead::live_id_of"));
     // The next state takes identifier 3; its old holder is dead for good.
     const fasttgba_state* n = f.state(7);
     int k = -1;
@@ -219,12 +230,19 @@ TEST(union_find, recycled_identifiers_move_their_holders_to_the_dead_store)
     EXPECT_EQ(uf.state_count(), 4);
     EXPECT_EQ(uf.id_count(), 5);
     EXPECT_EQ(uf.find_root(0), 0);
-    EXPECT_DEATH(uf.contains(n), "false");
-    EXPECT_DEATH(uf.root_count(), "false");
-    EXPECT_DEATH(uf.make_dead(s[3]), "i->second < realsize_");
+    EXPECT_DEATH(uf.contains(n),
+                 test::failed_assertion("union_find.cc", "false"));
+    EXPECT_DEATH(uf.root_count(),
+                 test::failed_assertion("union_find.cc", "false"));
+    EXPECT_DEATH(uf.make_dead(s[3]),
+                 test::failed_assertion_in(
+                   "union_find.cc",
+                   "setOfDisjointSetsIPC_LRPC_MS_Dead::make_dead"));
     const fasttgba_state* stranger = f.state(9);
     EXPECT_EQ(uf.state_status(stranger), 2);
-    EXPECT_DEATH(uf.is_dead(stranger), "containse \\|\\| i != el.end\\(\\)");
+    EXPECT_DEATH(uf.is_dead(stranger),
+                 test::failed_assertion("union_find.cc",
+                                        "containse || i != el.end()"));
     stranger->release_reference();
   }
   EXPECT_EQ(f.count, 0);

@@ -1,6 +1,7 @@
 #include "fasttgbaalgos/ec/concur/lf_queue.hh"
 
 #include "fasttgbaalgos/ec/concur/keys.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,8 @@ namespace
   {
     lf_queue* q = lf_queue_create();
     lf_queue_enqueue(q, 4, nullptr, nullptr, 0);
-    EXPECT_DEATH(lf_queue_destroy(q), "lf_queue.cc.*os->head_->next_ == 0");
+    EXPECT_DEATH(lf_queue_destroy(q),
+                 test::failed_assertion_in("lf_queue.cc", "lf_queue_destroy"));
     lf_queue_dequeue(q);
     lf_queue_destroy(q);
   }

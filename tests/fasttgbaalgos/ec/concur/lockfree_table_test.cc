@@ -3,6 +3,7 @@
 #include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/keys.hh"
 #include "fasttgbaalgos/ec/concur/mapped_region.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -479,10 +480,21 @@ namespace
   {
     lockfree_table* t = lockfree_table_create(&word_keys, 4);
     EXPECT_DEATH(insert(t, word(std::uint64_t{1} << 48), 1),
-                 "lockfree_table.cc.*key_bits");
-    EXPECT_DEATH(insert(t, word(1), MOVED), "value < MOVED");
-    EXPECT_DEATH(insert(t, word(1), TOMBSTONE), "value != TOMBSTONE");
-    EXPECT_DEATH(insert(t, word(0), 1), "word != 0");
+                 test::failed_assertion(
+                   "lockfree_table.cc",
+                   "traits->compare || "
+                   "reinterpret_cast<std::uintptr_t>(key) <= key_bits"));
+    EXPECT_DEATH(insert(t, word(1), MOVED),
+                 test::failed_assertion(
+                   "lockfree_table.cc",
+                   "value < MOVED && value != TOMBSTONE"));
+    EXPECT_DEATH(insert(t, word(1), TOMBSTONE),
+                 test::failed_assertion(
+                   "lockfree_table.cc",
+                   "value < MOVED && value != TOMBSTONE"));
+    EXPECT_DEATH(insert(t, word(0), 1),
+                 test::failed_assertion("lockfree_table.cc",
+                                        "word != 0 && word <= key_bits"));
     lockfree_table_destroy(t);
   }
 }

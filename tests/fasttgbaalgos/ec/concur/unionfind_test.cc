@@ -1,6 +1,7 @@
 #include "fasttgbaalgos/ec/concur/unionfind.hh"
 
 #include "fasttgbaalgos/ec/concur/keys.hh"
+#include "support/death.hh"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,8 @@ namespace
     unionfind_node orphan;
     orphan.parent.store(nullptr);
     orphan.marks.store(0);
-    EXPECT_DEATH(unionfind_dump(&orphan), "unionfind.cc.*pnode && pnode->parent");
+    EXPECT_DEATH(unionfind_dump(&orphan),
+                 test::failed_assertion("unionfind.cc",
+                                        "pnode && pnode->parent"));
   }
 }

@@ -5,6 +5,7 @@
 #include "fasttgbaalgos/ec/opt/opt_tarjan_scc.hh"
 #include "parts.hh"
 #include "run_check.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -231,11 +232,10 @@ TEST(dead_share_death, construction_preconditions)
   auto a = test::make_explicit(t, 0, {{0, 0}});
   simple_instance_factory f(a.get());
   EXPECT_DEATH(dead_share(nullptr, 2, FULL_TARJAN),
-               "dead_share.cc.*i && thread_number");
+               test::failed_assertion("dead_share.cc", "i && thread_number"));
   EXPECT_DEATH(dead_share(&f, 0, FULL_TARJAN),
-               "dead_share.cc.*i && thread_number");
+               test::failed_assertion("dead_share.cc", "i && thread_number"));
   EXPECT_DEATH(dead_share(&f, 2, static_cast<thread_policy>(25)),
-               "dead_share.cc.*policy_ == DECOMP_EC \\|\\| policy_ == "
-               "DECOMP_EC_SEQ \\|\\| policy_ == ASYNC_DECOMP_EC_W1 .*"
-               "policy_ == DECOMP_TACAS13_TUC13");
+               test::failed_assertion_in("dead_share.cc",
+                                         "dead_share::build_workers"));
 }

@@ -5,6 +5,7 @@
 #include "fasttgbaalgos/ec/concur/queue.hh"
 #include "fasttgbaalgos/ec/concur/sharedhashtable.hh"
 #include "fasttgbaalgos/ec/concur/uf.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -294,11 +295,14 @@ TEST(uf_fine_grain_death, unsupported_operations_and_unknown_states)
   states st(2);
   uf_fine_grain u(1);
   bool dead;
-  EXPECT_DEATH(u.make_and_unite(st.s[0], st.s[1], 0, &dead, 0), "uf.cc.*false");
-  EXPECT_DEATH(u.is_dead_direct(st.s[0]), "uf.cc.*false");
-  EXPECT_DEATH(u.make_set_dead(st.s[0], 0), "uf.cc.*false");
-  EXPECT_DEATH(u.make_dead(st.s[0]), "uf.cc.*n");
-  EXPECT_DEATH(u.make_set(nullptr, 0), "uf.cc.*key");
+  EXPECT_DEATH(u.make_and_unite(st.s[0], st.s[1], 0, &dead, 0),
+               test::failed_assertion("uf.cc", "false"));
+  EXPECT_DEATH(u.is_dead_direct(st.s[0]),
+               test::failed_assertion("uf.cc", "false"));
+  EXPECT_DEATH(u.make_set_dead(st.s[0], 0),
+               test::failed_assertion("uf.cc", "false"));
+  EXPECT_DEATH(u.make_dead(st.s[0]), test::failed_assertion("uf.cc", "n"));
+  EXPECT_DEATH(u.make_set(nullptr, 0), test::failed_assertion("uf.cc", "key"));
   uf_lock_free l(1);
-  EXPECT_DEATH(l.make_dead(nullptr), "uf.cc.*key");
+  EXPECT_DEATH(l.make_dead(nullptr), test::failed_assertion("uf.cc", "key"));
 }

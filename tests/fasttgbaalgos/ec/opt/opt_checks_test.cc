@@ -1,4 +1,5 @@
 #include "fasttgbaalgos/ec/check_table.hh"
+#include "support/death.hh"
 #include "support/fast_automata.hh"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST(opt_ndfs, refuses_two_marks)
   counting_automaton a(t, 0, {});
   simple_instance_factory f(&a);
   EXPECT_DEATH(opt_ndfs(&f, ""),
-               "a_->number_of_acceptance_marks\\(\\) <= 1");
+               test::failed_assertion_in("opt_ndfs.cc", "opt_ndfs::opt_ndfs"));
 }
 
 TEST(opt_ndfs, cycles_and_colours)
@@ -168,7 +169,8 @@ TEST(opt_ndfs, a_nested_search_leaves_its_start_red)
     auto* never = new counting_automaton::numbered_state(9, &count);
     EXPECT_EQ(c.state_status(never), 2);
     never->release_reference();
-    EXPECT_DEATH(c.state_status(nullptr), "state");
+    EXPECT_DEATH(c.state_status(nullptr),
+                 test::failed_assertion("opt_ndfs.cc", "state"));
   }
   EXPECT_EQ(a.live(), 0);
 }
