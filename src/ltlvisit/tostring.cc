@@ -1,9 +1,9 @@
 #include "ltlvisit/tostring.hh"
 
 #include "ltlast/allnodes.hh"
+#include "misc/written_text.hh"
 
 #include <ostream>
-#include <sstream>
 
 namespace vesk::ltl
 {
@@ -426,9 +426,8 @@ namespace vesk::ltl
   std::string
   formula_text(const formula* f, bool full_parens)
   {
-    std::ostringstream os;
-    print_formula(f, os, full_parens);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_formula(f, os, full_parens); });
   }
 
   std::ostream&
@@ -442,9 +441,8 @@ namespace vesk::ltl
   std::string
   formula_spin_text(const formula* f, bool full_parens)
   {
-    std::ostringstream os;
-    print_formula_spin(f, os, full_parens);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_formula_spin(f, os, full_parens); });
   }
 
   std::ostream&
