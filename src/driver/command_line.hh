@@ -7,7 +7,7 @@ namespace vesk::driver
   // the timer table and the processor time.  Returns the exit status: 0, 1
   // when the formula has syntax errors, 2 for a usage error, an unreadable
   // input, an output that cannot be written or a refused event name.  A
-  // scanner that cannot go on throws exit_error (status 2) after its
+  // scanner that cannot go on ends the process with status 2 after its
   // message; the timer table and the time are then not printed.
   int run_command_line(int argc, char** argv);
 }

@@ -7,10 +7,10 @@
 %option prefix="ltlyy"
 
 %{
-#include "misc/exit_error.hh"
 #include "parser/scanner.hh"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -220,8 +220,7 @@ bound   [0-9]+
 namespace
 {
   // The scanner cannot go on (memory exhausted, internal inconsistency):
-  // one line on standard error, then an exit_error with status 2 that ends
-  // the program.
+  // one line on standard error and the process ends with status 2.
   // Messages name the public entry points by their prefixed names.
   void
   scanner_fatal_error(const char* message)
@@ -243,7 +242,7 @@ namespace
           }
       }
     std::fprintf(stderr, "%s\n", text.c_str());
-    throw vesk::exit_error(YY_EXIT_FAILURE, text);
+    std::exit(YY_EXIT_FAILURE);
   }
 }
 

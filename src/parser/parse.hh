@@ -14,8 +14,8 @@ namespace vesk::ltl
   // the result (one reference for the caller) may be null, and parts that
   // could not be read become false.  With debug, the parser traces its
   // moves on standard error.  A scanner that cannot go on (memory
-  // exhausted) writes one line on standard error and throws exit_error
-  // with status 2.
+  // exhausted) writes one line on standard error and ends the process with
+  // status 2: it cannot unwind through the generated scanner's buffers.
   formula* parse_formula_text(const std::string& text,
                               parse_diagnostic_list& diagnostics,
                               environment& env

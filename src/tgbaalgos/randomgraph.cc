@@ -22,7 +22,11 @@ namespace vesk
     std::string
     numbered_state_name(int n)
     {
-      return "S" + std::to_string(n);
+      // Appended rather than concatenated: GCC 12 warns falsely on
+      // "S" + std::to_string(n).
+      std::string name = "S";
+      name += std::to_string(n);
+      return name;
     }
 
     // A set of the numbers 0 .. n-1 that finds its j-th smallest member in

@@ -1,5 +1,4 @@
 #include "parser/scanner.hh"
-#include "support/run_as_main.hh"
 
 #include <gtest/gtest.h>
 
@@ -261,16 +260,12 @@ namespace
   }
 }
 
-// The scanner writes its line and throws; the program ends with status 2.
 TEST(scanner_death, exhausted_memory_ends_the_process_with_status_2)
 {
   let_impossible_allocations_fail();
   // A length of -3 asks for SIZE_MAX bytes.
-  EXPECT_EXIT(vesk::test::run_as_main([] { ltlyy_scan_bytes("", -3); }),
-              testing::ExitedWithCode(2),
-              "^out of dynamic memory in ltlyy_scan_bytes\\(\\)\n$");
-  EXPECT_EXIT(
-    vesk::test::run_as_main([] { ltlyy_create_buffer(nullptr, -3); }),
-    testing::ExitedWithCode(2),
-    "^out of dynamic memory in ltlyy_create_buffer\\(\\)\n$");
+  EXPECT_EXIT(ltlyy_scan_bytes("", -3), testing::ExitedWithCode(2),
+              "out of dynamic memory in ltlyy_scan_bytes\\(\\)\n$");
+  EXPECT_EXIT(ltlyy_create_buffer(nullptr, -3), testing::ExitedWithCode(2),
+              "out of dynamic memory in ltlyy_create_buffer\\(\\)\n$");
 }

@@ -50,25 +50,27 @@ TEST(ec, options_are_compared_exactly)
   const char* c_text = "!option.compare(\"+cs\") || !option.compare(\"\")";
   const char* d_text = "!option.compare(\"-cs\") || "
                        "!option.compare(\"+cs\") || !option.compare(\"\")";
-  // Each check asserts its options in the file of its search.
+  // The shared option parser asserts the options of most checks; the two
+  // that also take "-cs" assert theirs in the file of their search.
+  const char* shared = "check_options.cc";
   struct option_assertion
   {
     const char* file;
     const char* text;
   };
   std::map<std::string, option_assertion> assertion = {
-    {"tarjan_scc", {"tarjan_scc.cc", b_text}},
-    {"dijkstra_scc", {"dijkstra_scc.cc", a_text}},
-    {"dijkstracheck", {"dijkstra_scc.cc", a_text}},
+    {"tarjan_scc", {shared, b_text}},
+    {"dijkstra_scc", {shared, a_text}},
+    {"dijkstracheck", {shared, a_text}},
     {"opt_tarjan_scc", {"opt_tarjan_scc.cc", d_text}},
     {"opt_tarjan_ec", {"opt_tarjan_scc.cc", d_text}},
-    {"opt_dijkstra_scc", {"opt_dijkstra_scc.cc", c_text}},
-    {"opt_dijkstra_ec", {"opt_dijkstra_scc.cc", c_text}},
-    {"union_scc", {"union_scc.cc", a_text}},
-    {"unioncheck", {"unioncheck.cc", c_text}},
-    {"tarjanunioncheck", {"unioncheck.cc", c_text}},
-    {"lazycheck", {"lazycheck.cc", b_text}},
-    {"stats", {"stats.cc", b_text}},
+    {"opt_dijkstra_scc", {shared, c_text}},
+    {"opt_dijkstra_ec", {shared, c_text}},
+    {"union_scc", {shared, a_text}},
+    {"unioncheck", {shared, c_text}},
+    {"tarjanunioncheck", {shared, c_text}},
+    {"lazycheck", {shared, b_text}},
+    {"stats", {shared, b_text}},
     {"opt_ndfs", {"opt_ndfs.cc", d_text}},
   };
   for (const test::check_kind& k : test::all_checks())
@@ -79,8 +81,7 @@ TEST(ec, options_are_compared_exactly)
         EXPECT_DEATH(k.make(&f, bad), test::failed_assertion(a.file, a.text))
           << k.name << bad;
       }
-  EXPECT_DEATH(ingoing(&f, "+DS"),
-               test::failed_assertion("ingoing.cc", b_text));
+  EXPECT_DEATH(ingoing(&f, "+DS"), test::failed_assertion(shared, b_text));
 }
 
 TEST(tarjan_scc, statistics_of_small_shapes)
