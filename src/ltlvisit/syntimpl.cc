@@ -36,6 +36,49 @@ namespace vesk::ltl
       return f == constant::false_node();
     }
 
+    // For one operator monotone in both operands, from implies to when each
+    // operand of from implies the one of to; either may be null.
+    bool
+    operands_imply(const binop* from, const binop* to)
+    {
+      return from && to && syntactically_implies(from->left_operand(),
+                                                 to->left_operand())
+        && syntactically_implies(from->right_operand(), to->right_operand());
+    }
+
+    // With unit the constant that makes it so, a binary operator reads as
+    // op applied to its other operand: true U b and a M true as F, false R b
+    // and a W false as G. The unop f is, when it is such an op and unit
+    // fits.
+    const unop*
+    as_unop_read_through(const formula* f, unop::operation_kind op,
+                         const formula* unit)
+    {
+      const unop* u = as_unop(f, op);
+      bool fits = op == unop::F ? is_true(unit) : is_false(unit);
+      return u && fits ? u : nullptr;
+    }
+
+    // A binary operator read as op applied to other implies target when
+    // target is op applied to what other implies.
+    bool
+    read_as_unop_implies(unop::operation_kind op, const formula* unit,
+                         const formula* other, const formula* target)
+    {
+      const unop* u = as_unop_read_through(target, op, unit);
+      return u && syntactically_implies(other, u->operand());
+    }
+
+    // source implies a binary operator read as op applied to other when
+    // source is op applied to what implies other.
+    bool
+    implies_read_as_unop(const formula* source, unop::operation_kind op,
+                         const formula* unit, const formula* other)
+    {
+      const unop* u = as_unop_read_through(source, op, unit);
+      return u && syntactically_implies(u->operand(), other);
+    }
+
     bool
     right_implied(const formula* source, const formula* g)
     {
@@ -199,9 +242,7 @@ namespace vesk::ltl
     const formula* a = node->left_operand();
     const formula* b = node->right_operand();
     binop::operation_kind op = node->operation();
-    if (const binop* g = as_binop(target_, op);
-        g && monotone(op) && syntactically_implies(a, g->left_operand())
-        && syntactically_implies(b, g->right_operand()))
+    if (monotone(op) && operands_imply(node, as_binop(target_, op)))
       {
         result_ = true;
         return;
@@ -214,34 +255,22 @@ namespace vesk::ltl
         result_ = false;
         return;
       case binop::U:
-        if (const unop* f = as_unop(target_, unop::F);
-            f && is_true(a) && syntactically_implies(b, f->operand()))
-          result_ = true;
-        else
-          result_ = syntactically_implies(a, target_)
-            && syntactically_implies(b, target_);
+        result_ = read_as_unop_implies(unop::F, a, b, target_)
+          || (syntactically_implies(a, target_)
+              && syntactically_implies(b, target_));
         return;
       case binop::R:
-        if (const unop* g = as_unop(target_, unop::G);
-            g && is_false(a) && syntactically_implies(b, g->operand()))
-          result_ = true;
-        else
-          result_ = syntactically_implies(b, target_);
+        result_ = read_as_unop_implies(unop::G, a, b, target_)
+          || syntactically_implies(b, target_);
         return;
       case binop::W:
-        if (const unop* g = as_unop(target_, unop::G);
-            g && is_false(b) && syntactically_implies(a, g->operand()))
-          result_ = true;
-        else
-          result_ = syntactically_implies(a, target_)
-            && syntactically_implies(b, target_);
+        result_ = read_as_unop_implies(unop::G, b, a, target_)
+          || (syntactically_implies(a, target_)
+              && syntactically_implies(b, target_));
         return;
       case binop::M:
-        if (const unop* f = as_unop(target_, unop::F);
-            f && is_true(b) && syntactically_implies(a, f->operand()))
-          result_ = true;
-        else
-          result_ = syntactically_implies(b, target_);
+        result_ = read_as_unop_implies(unop::F, b, a, target_)
+          || syntactically_implies(b, target_);
         return;
       }
     assert(!"unknown binop operation");
@@ -371,28 +400,16 @@ namespace vesk::ltl
         result_ = syntactically_implies(source_, b);
         return;
       case binop::R:
-        if (const binop* f = as_binop(source_, binop::R);
-            f && syntactically_implies(f->left_operand(), a)
-            && syntactically_implies(f->right_operand(), b))
-          result_ = true;
-        else if (const unop* g = as_unop(source_, unop::G);
-                 g && is_false(a) && syntactically_implies(g->operand(), b))
-          result_ = true;
-        else
-          result_ = syntactically_implies(source_, a)
-            && syntactically_implies(source_, b);
+        result_ = operands_imply(as_binop(source_, binop::R), node)
+          || implies_read_as_unop(source_, unop::G, a, b)
+          || (syntactically_implies(source_, a)
+              && syntactically_implies(source_, b));
         return;
       case binop::M:
-        if (const binop* f = as_binop(source_, binop::M);
-            f && syntactically_implies(f->left_operand(), a)
-            && syntactically_implies(f->right_operand(), b))
-          result_ = true;
-        else if (const unop* g = as_unop(source_, unop::F);
-                 g && is_true(b) && syntactically_implies(g->operand(), a))
-          result_ = true;
-        else
-          result_ = syntactically_implies(source_, a)
-            && syntactically_implies(source_, b);
+        result_ = operands_imply(as_binop(source_, binop::M), node)
+          || implies_read_as_unop(source_, unop::F, b, a)
+          || (syntactically_implies(source_, a)
+              && syntactically_implies(source_, b));
         return;
       }
     assert(!"unknown binop operation");

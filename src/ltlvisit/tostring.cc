@@ -1,9 +1,9 @@
 #include "ltlvisit/tostring.hh"
 
 #include "ltlast/allnodes.hh"
+#include "misc/written_text.hh"
 
 #include <ostream>
-#include <sstream>
 
 namespace vesk::ltl
 {
@@ -201,44 +201,46 @@ namespace vesk::ltl
   }
 
   void
-  to_string_visitor::handle(const unop* node)
+  to_string_visitor::print_unop(const unop* node, const char* label,
+                                bool wrap)
   {
     bool top = top_level_;
-    const formula* operand = node->operand();
     if (full_parens_)
       open_unless_top(top);
+    os_ << label;
+    if (wrap)
+      os_ << '(';
+    print_operand(node->operand());
+    if (wrap)
+      os_ << ')';
+    if (full_parens_)
+      close_unless_top(top);
+  }
+
+  void
+  to_string_visitor::handle(const unop* node)
+  {
+    const formula* operand = node->operand();
     switch (node->operation())
       {
       case unop::Not:
-        os_ << '!';
-        print_operand(operand);
-        break;
+        print_unop(node, "!", false);
+        return;
+      case unop::Finish:
+        print_unop(node, "finish", true);
+        return;
       case unop::X:
       case unop::F:
       case unop::G:
-        {
-          os_ << node->operation_label();
-          // X1 would read back as a proposition, and Falsex as the constant
-          // false followed by x.
-          bool wrap = !full_parens_
-            && (dynamic_cast<const constant*>(operand)
-                || (node->operation() == unop::F
-                    && reads_as_false_after_f(operand)));
-          if (wrap)
-            os_ << '(';
-          print_operand(operand);
-          if (wrap)
-            os_ << ')';
-          break;
-        }
-      case unop::Finish:
-        os_ << "finish(";
-        print_operand(operand);
-        os_ << ')';
         break;
       }
-    if (full_parens_)
-      close_unless_top(top);
+    // X1 would read back as a proposition, and Falsex as the constant false
+    // followed by x.
+    bool wrap = !full_parens_
+      && (dynamic_cast<const constant*>(operand)
+          || (node->operation() == unop::F
+              && reads_as_false_after_f(operand)));
+    print_unop(node, node->operation_label(), wrap);
   }
 
   void
@@ -370,43 +372,23 @@ namespace vesk::ltl
   void
   to_spin_string_visitor::handle(const unop* node)
   {
-    bool top = top_level_;
-    const formula* operand = node->operand();
-    if (full_parens_)
-      open_unless_top(top);
     switch (node->operation())
       {
-      case unop::Not:
-        os_ << '!';
-        print_operand(operand);
-        break;
       case unop::X:
-        {
-          os_ << 'X';
-          bool wrap = !full_parens_ && dynamic_cast<const constant*>(operand);
-          if (wrap)
-            os_ << '(';
-          print_operand(operand);
-          if (wrap)
-            os_ << ')';
-          break;
-        }
+        print_unop(node, "X", !full_parens_
+                   && dynamic_cast<const constant*>(node->operand()));
+        return;
       case unop::F:
-        os_ << "<>";
-        print_operand(operand);
-        break;
+        print_unop(node, "<>", false);
+        return;
       case unop::G:
-        os_ << "[]";
-        print_operand(operand);
-        break;
+        print_unop(node, "[]", false);
+        return;
+      case unop::Not:
       case unop::Finish:
-        os_ << "finish(";
-        print_operand(operand);
-        os_ << ')';
-        break;
+        to_string_visitor::handle(node);
+        return;
       }
-    if (full_parens_)
-      close_unless_top(top);
   }
 
   void
@@ -444,9 +426,8 @@ namespace vesk::ltl
   std::string
   formula_text(const formula* f, bool full_parens)
   {
-    std::ostringstream os;
-    print_formula(f, os, full_parens);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_formula(f, os, full_parens); });
   }
 
   std::ostream&
@@ -460,9 +441,8 @@ namespace vesk::ltl
   std::string
   formula_spin_text(const formula* f, bool full_parens)
   {
-    std::ostringstream os;
-    print_formula_spin(f, os, full_parens);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_formula_spin(f, os, full_parens); });
   }
 
   std::ostream&

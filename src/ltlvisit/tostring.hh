@@ -36,6 +36,9 @@ namespace vesk::ltl
     void print_name(const std::string& name);
     // The operands of an And or Or, joined by separator.
     void print_joined(const multop* node, const char* separator);
+    // A unary operator: its label, then its operand, in parentheses when
+    // wrap (or around the whole with full_parens below the top).
+    void print_unop(const unop* node, const char* label, bool wrap);
 
     std::ostream& os_;
     bool top_level_;

@@ -2,12 +2,12 @@
 
 #include "ltlast/formula_holder.hh"
 #include "ltlvisit/tostring.hh"
+#include "misc/written_text.hh"
 #include "tgba/bdddict.hh"
 #include "tgba/formula2bdd.hh"
 
 #include <cassert>
 #include <ostream>
-#include <sstream>
 
 namespace vesk
 {
@@ -134,9 +134,8 @@ namespace vesk
   std::string
   format_bdd_assignment(const bdd_dict* d, bdd b)
   {
-    std::ostringstream os;
-    print_bdd_assignment(os, d, b);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_bdd_assignment(os, d, b); });
   }
 
   std::ostream&
@@ -161,9 +160,8 @@ namespace vesk
   std::string
   format_bdd_acc_set(const bdd_dict* d, bdd b)
   {
-    std::ostringstream os;
-    print_bdd_acc_set(os, d, b);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_bdd_acc_set(os, d, b); });
   }
 
   std::ostream&
@@ -175,9 +173,8 @@ namespace vesk
   std::string
   format_bdd_as_sets(const bdd_dict* d, bdd b)
   {
-    std::ostringstream os;
-    print_bdd_as_sets(os, d, b);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_bdd_as_sets(os, d, b); });
   }
 
   std::ostream&
@@ -202,8 +199,7 @@ namespace vesk
   std::string
   format_bdd_as_formula(const bdd_dict* d, bdd b)
   {
-    std::ostringstream os;
-    print_bdd_as_formula(os, d, b);
-    return os.str();
+    return written_text(
+      [&](std::ostream& os) { print_bdd_as_formula(os, d, b); });
   }
 }

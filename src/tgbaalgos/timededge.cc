@@ -23,61 +23,61 @@ namespace vesk
       assert(isi != d->var_formula_map.end());
       return isi->second;
     }
+
+    // The literals of a conjunction joined by separator, each written by
+    // text(var, positive); "0" and "1" for the constants. Without negated,
+    // every literal must be positive.
+    template<typename literal_text>
+    std::string
+    cube_text(bdd b, const char* separator, bool negated,
+              literal_text text)
+    {
+      if (b == bddfalse)
+        return "0";
+      if (b == bddtrue)
+        return "1";
+      std::string res;
+      while (b != bddtrue)
+        {
+          assert(b != bddfalse);
+          if (!res.empty())
+            res += separator;
+          int var = bdd_var(b);
+          if (negated && bdd_high(b) == bddfalse)
+            {
+              res += text(var, false);
+              b = bdd_low(b);
+            }
+          else
+            {
+              assert(bdd_low(b) == bddfalse);
+              res += text(var, true);
+              b = bdd_high(b);
+            }
+        }
+      return res;
+    }
   }
 
   std::string
   clock_guard_text(bdd b, const bdd_dict* d)
   {
-    if (b == bddfalse)
-      return "0";
-    if (b == bddtrue)
-      return "1";
-    std::string res;
-    while (b != bddtrue)
-      {
-        assert(b != bddfalse);
-        auto* cc = dynamic_cast<const ltl::atomic_clock_constraint*>(
-          formula_of_var(d, bdd_var(b)));
-        assert(cc);
-        if (!res.empty())
-          res += " && ";
-        if (bdd_high(b) == bddfalse)
-          {
-            res += cc->negated_text();
-            b = bdd_low(b);
-          }
-        else
-          {
-            assert(bdd_low(b) == bddfalse);
-            res += cc->constraint_text();
-            b = bdd_high(b);
-          }
-      }
-    return res;
+    return cube_text(b, " && ", true, [d](int var, bool positive) {
+      auto* cc = dynamic_cast<const ltl::atomic_clock_constraint*>(
+        formula_of_var(d, var));
+      assert(cc);
+      return positive ? cc->constraint_text() : cc->negated_text();
+    });
   }
 
   std::string
   clock_reset_text(bdd b, const bdd_dict* d)
   {
-    if (b == bddfalse)
-      return "0";
-    if (b == bddtrue)
-      return "1";
-    std::string res;
-    while (b != bddtrue)
-      {
-        assert(b != bddfalse);
-        auto* r = dynamic_cast<const ltl::clock_reset*>(
-          formula_of_var(d, bdd_var(b)));
-        assert(bdd_low(b) == bddfalse);
-        assert(r);
-        if (!res.empty())
-          res += " , ";
-        res += r->clock_label();
-        res += "=0";
-        b = bdd_high(b);
-      }
-    return res;
+    return cube_text(b, " , ", false, [d](int var, bool) {
+      auto* r = dynamic_cast<const ltl::clock_reset*>(formula_of_var(d, var));
+      assert(r);
+      return r->clock_label() + "=0";
+    });
   }
 
   timed_edge_rule::timed_edge_rule(

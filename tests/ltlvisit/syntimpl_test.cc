@@ -66,6 +66,11 @@ namespace vesk::ltl
             implication_case{"p M true", "F p", true},
             implication_case{"p M q", "F p", false},
             implication_case{"q W false", "G q", true},
+            implication_case{"false R q", "G (q | r)", true},
+            implication_case{"F p", "p M true", true},
+            implication_case{"F p", "(p | r) M true", true},
+            implication_case{"F p", "p M q", false},
+            implication_case{"p R q", "(p | r) R q", true},
             implication_case{"!p", "!p", true},
             implication_case{"!p", "!q", false},
             // Operand-wise implication holds only for operators monotone in

@@ -265,6 +265,48 @@ TEST(formula_spin_text, operators)
   b->release();
 }
 
+// A unary operator below another one: parentheses around it only with
+// full_parens, around its operand where the operand would not read back
+// (X of a constant in both syntaxes, F of a name read as false in the
+// input syntax only) or always (finish).
+TEST(formula_text, unary_operators_below_the_top)
+{
+  formula_holder not_not(
+    unop::intern(unop::Not, unop::intern(unop::Not, prop("a"))));
+  formula_holder not_finish(
+    unop::intern(unop::Not, unop::intern(unop::Finish, prop("a"))));
+  formula_holder not_x1(
+    unop::intern(unop::Not, unop::intern(unop::X, constant::true_node())));
+  formula_holder not_f_alse(
+    unop::intern(unop::Not, unop::intern(unop::F, prop("alsex"))));
+  formula_holder g_false(
+    unop::intern(unop::G, unop::intern(unop::F, constant::false_node())));
+  struct
+  {
+    const formula* f;
+    const char* text;
+    const char* full;
+    const char* spin;
+    const char* spin_full;
+  } cases[] = {
+    {not_not.get(), "!!a", "!(!(a))", "!!a", "!(!(a))"},
+    {not_finish.get(), "!finish(a)", "!(finish((a)))", "!finish(a)",
+     "!(finish((a)))"},
+    {not_x1.get(), "!X(1)", "!(X(1))", "!X(1)", "!(X(1))"},
+    {not_f_alse.get(), "!F(alsex)", "!(F(alsex))", "!<>alsex",
+     "!(<>(alsex))"},
+    {g_false.get(), "GF(0)", "G(F(0))", "[]<>0", "[](<>(0))"},
+  };
+  for (const auto& c : cases)
+    {
+      SCOPED_TRACE(c.text);
+      EXPECT_EQ(formula_text(c.f), c.text);
+      EXPECT_EQ(formula_text(c.f, true), c.full);
+      EXPECT_EQ(formula_spin_text(c.f), c.spin);
+      EXPECT_EQ(formula_spin_text(c.f, true), c.spin_full);
+    }
+}
+
 TEST(write_debug_text, writes_the_node_debug_text)
 {
   formula_holder f(unop::intern(unop::Not, prop("a")));
