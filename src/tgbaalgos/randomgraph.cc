@@ -22,11 +22,7 @@ namespace vesk
     std::string
     numbered_state_name(int n)
     {
-      // Appended rather than concatenated: GCC 12 warns falsely on
-      // "S" + std::to_string(n).
-      std::string name = "S";
-      name += std::to_string(n);
-      return name;
+      return "S" + std::to_string(n);
     }
 
     // A set of the numbers 0 .. n-1 that finds its j-th smallest member in
