@@ -133,7 +133,7 @@ namespace vesk
         const std::unique_ptr<tgba_succ_iterator> done(dfs_.back().iterator);
         dfs_.pop_back();
       }
-    release_keys(tags_);
+    release_states(tags_);
   }
 
   std::deque<enumerate_cycles::stack_entry>::iterator

@@ -25,7 +25,7 @@ namespace vesk
       state_search(const state_search&) = delete;
       state_search& operator=(const state_search&) = delete;
 
-      ~state_search() { release_keys(seen_); }
+      ~state_search() { release_states(seen_); }
 
       // The next state to look at, or null.
       const state*

@@ -28,7 +28,7 @@ namespace vesk
   subset_map::~subset_map()
   {
     subsets.clear();
-    release_keys(canonical_states);
+    release_states(canonical_states);
   }
 
   namespace

@@ -15,7 +15,7 @@ namespace vesk
 
   tgba_reachable_iterator::~tgba_reachable_iterator()
   {
-    release_keys(seen);
+    release_states(seen);
   }
 
   void
@@ -126,7 +126,7 @@ namespace vesk
     for (stack_item& e : stack_)
       delete e.it;
     stack_.clear();
-    release_keys(seen);
+    release_states(seen);
   }
 
   void
