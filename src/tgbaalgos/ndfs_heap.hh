@@ -4,6 +4,7 @@
 #include "tgbaalgos/heldstates.hh"
 
 #include <cassert>
+#include <cstddef>
 #include <unordered_map>
 #include <utility>
 
@@ -33,11 +34,21 @@ namespace vesk
     }
 
     // s, not visited yet, becomes the heap's with entry e.
-    void
+    Entry&
     insert(const state* s, Entry e)
     {
-      assert(h_.find(s) == h_.end());
-      h_.emplace(s, std::move(e));
+      auto p = h_.emplace(s, std::move(e));
+      assert(p.second);
+      return p.first->second;
+    }
+
+    // s, which the heap holds, leaves it without being given back: the
+    // caller has handed it to another owner.
+    void
+    disown(const state* s)
+    {
+      [[maybe_unused]] std::size_t n = h_.erase(s);
+      assert(n == 1);
     }
 
     bool has_been_visited(const state* s) const { return h_.count(s) > 0; }
@@ -47,5 +58,103 @@ namespace vesk
     std::unordered_map<const state*, Entry, state_hash_functor,
                        state_equal_functor>
       h_;
+  };
+
+  // The states of a nested search that paints the states of its blue
+  // stack cyan: the cyan ones, each with its CyanEntry, apart from the
+  // others, each with its BlueEntry.  A state is in one map at a time, and
+  // the heap owns it there.
+  template <class BlueEntry, class CyanEntry>
+  class explicit_cyan_blue_heap
+  {
+  public:
+    static constexpr int has_state_count = 1;
+
+    // Where one state stands: white (not visited), cyan or blue, with its
+    // entry.  Entries stay in place while the maps grow, so a handle stays
+    // good as long as its state keeps its colour.
+    class entry_ref
+    {
+    public:
+      bool is_white() const { return !cyan_ && !blue_; }
+      bool is_cyan() const { return cyan_ != nullptr; }
+
+      CyanEntry&
+      cyan_entry() const
+      {
+        assert(cyan_);
+        return *cyan_;
+      }
+
+      BlueEntry&
+      blue_entry() const
+      {
+        assert(blue_);
+        return *blue_;
+      }
+
+      // The cyan state leaves the cyan map for the blue one with entry e;
+      // the handle follows it.
+      void
+      paint_blue(BlueEntry e)
+      {
+        assert(cyan_);
+        // Into the blue map before out of the cyan one: should the insertion
+        // throw, the cyan map still owns the state.
+        blue_ = &heap_->blue_.insert(s_, std::move(e));
+        cyan_ = nullptr;
+        heap_->cyan_.disown(s_);
+      }
+
+    private:
+      friend class explicit_cyan_blue_heap;
+
+      entry_ref(explicit_cyan_blue_heap& heap, const state* s,
+                CyanEntry* cyan, BlueEntry* blue)
+        : heap_(&heap), s_(s), cyan_(cyan), blue_(blue)
+      {
+      }
+
+      explicit_cyan_blue_heap* heap_;
+      const state* s_;
+      CyanEntry* cyan_;
+      BlueEntry* blue_;
+    };
+
+    explicit_cyan_blue_heap() = default;
+    explicit_cyan_blue_heap(const explicit_cyan_blue_heap&) = delete;
+    explicit_cyan_blue_heap& operator=(const explicit_cyan_blue_heap&) =
+      delete;
+
+    // Where s stands.  s becomes the heap's own copy when the heap holds
+    // it.
+    entry_ref
+    find(const state*& s)
+    {
+      if (CyanEntry* c = cyan_.entry_of(s))
+        return entry_ref(*this, s, c, nullptr);
+      BlueEntry* b = blue_.entry_of(s);
+      return entry_ref(*this, s, nullptr, b);
+    }
+
+    // s, not visited yet, becomes the heap's, cyan with entry e.
+    void
+    insert_cyan(const state* s, CyanEntry e)
+    {
+      assert(!blue_.has_been_visited(s));
+      cyan_.insert(s, std::move(e));
+    }
+
+    bool
+    has_been_visited(const state* s) const
+    {
+      return cyan_.has_been_visited(s) || blue_.has_been_visited(s);
+    }
+
+    unsigned size() const { return blue_.size() + cyan_.size(); }
+
+  private:
+    explicit_ndfs_heap<BlueEntry> blue_;
+    explicit_ndfs_heap<CyanEntry> cyan_;
   };
 }

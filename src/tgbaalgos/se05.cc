@@ -4,13 +4,12 @@
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
 #include "tgbaalgos/bitstate.hh"
-#include "tgbaalgos/heldstates.hh"
+#include "tgbaalgos/ndfs_heap.hh"
 #include "tgbaalgos/ndfs_resumable.hh"
 #include "tgbaalgos/ndfs_search.hh"
 
 #include <cassert>
 #include <ostream>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace vesk
@@ -30,96 +29,65 @@ namespace vesk
       assert(i == 1);
     }
 
+    // A cyan state has no entry: its colour says all.
+    struct se05_cyan_entry
+    {
+    };
+
     // Keeps every visited state: the cyan ones apart, the others with
     // their colour.  Exact.
     class explicit_se05_search_heap
+      : public explicit_cyan_blue_heap<int, se05_cyan_entry>
     {
     public:
-      static constexpr int has_state_count = 1;
       static constexpr bool reliable = true;
-
-      using color_map = std::unordered_map<const state*, int,
-                                           state_hash_functor,
-                                           state_equal_functor>;
 
       class color_ref
       {
       public:
-        color_ref(explicit_se05_search_heap& heap, const state* cyan)
-          : heap_(heap), cyan_(cyan)
-        {
-        }
-        color_ref(explicit_se05_search_heap& heap, int* c)
-          : heap_(heap), c_(c)
-        {
-        }
+        explicit color_ref(entry_ref r) : r_(r) {}
 
-        bool is_white() const { return !cyan_ && !c_; }
+        bool is_white() const { return r_.is_white(); }
+
         int
         color() const
         {
-          if (cyan_)
+          if (r_.is_cyan())
             return CYAN;
-          return c_ ? *c_ : WHITE;
+          return r_.is_white() ? WHITE : r_.blue_entry();
         }
 
         void
         paint(int c)
         {
-          if (!cyan_)
+          if (!r_.is_cyan())
             {
               assert(!is_white());
-              *c_ = c;
+              r_.blue_entry() = c;
               return;
             }
           assert(c != CYAN);
-          erase_cyan(heap_.hc, cyan_);
-          heap_.h.emplace(cyan_, c);
+          r_.paint_blue(c);
         }
 
       private:
-        explicit_se05_search_heap& heap_;
-        const state* cyan_ = nullptr;
-        int* c_ = nullptr;
+        entry_ref r_;
       };
-
-      explicit_se05_search_heap() = default;
-      explicit_se05_search_heap(const explicit_se05_search_heap&) = delete;
-      explicit_se05_search_heap&
-      operator=(const explicit_se05_search_heap&) = delete;
-
-      ~explicit_se05_search_heap()
-      {
-        release_states(hc);
-        release_states(h);
-      }
 
       // s becomes the heap's own copy when the heap holds it.
       color_ref
       get_color_ref(const state*& s)
       {
-        if (auto i = find_held(hc, s); i != hc.end())
-          return color_ref(*this, *i);
-        auto j = find_held(h, s);
-        return color_ref(*this, j == h.end() ? nullptr : &j->second);
+        return color_ref(find(s));
       }
 
       void
       insert_cyan(const state* s)
       {
-        assert(hc.find(s) == hc.end() && h.find(s) == h.end());
-        hc.insert(s);
+        explicit_cyan_blue_heap::insert_cyan(s, se05_cyan_entry{});
       }
 
       void forget(const state*) {}
-
-      bool
-      has_been_visited(const state* s) const
-      {
-        return hc.count(s) > 0 || h.count(s) > 0;
-      }
-
-      unsigned size() const { return h.size() + hc.size(); }
 
       // A successor the red search does not keep: only a white one is
       // not the heap's own copy.
@@ -128,10 +96,6 @@ namespace vesk
         if (c.is_white())
           s->release();
       }
-
-    private:
-      color_map h;
-      state_set hc;
     };
 
     // Two bits per hash slot, and the cyan states apart: a cyan state's

@@ -3,14 +3,13 @@
 #include "tgba/state.hh"
 #include "tgba/succiter.hh"
 #include "tgba/tgba.hh"
-#include "tgbaalgos/heldstates.hh"
+#include "tgbaalgos/ndfs_heap.hh"
 #include "tgbaalgos/ndfs_result.hh"
 #include "tgbaalgos/ndfs_search.hh"
 #include "tgbaalgos/weight.hh"
 
 #include <cassert>
 #include <ostream>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,147 +19,76 @@ namespace vesk
   {
     enum tau03_opt_color { WHITE = 0, CYAN = 1, BLUE = 2 };
 
+    struct tau03_opt_blue_entry
+    {
+      int color;
+      bdd accumulated;
+    };
+
+    struct tau03_opt_cyan_entry
+    {
+      weight w;
+      bdd accumulated;
+    };
+
     // The states on the blue stack (cyan), each with the path weight
     // when it was reached, and the states the blue search left (blue).
     // Both keep the conditions accumulated in each state.
     class explicit_tau03_opt_search_heap
+      : public explicit_cyan_blue_heap<tau03_opt_blue_entry,
+                                       tau03_opt_cyan_entry>
     {
     public:
-      static constexpr int has_state_count = 1;
-
-      struct blue_entry
-      {
-        int color;
-        bdd accumulated;
-      };
-
-      struct cyan_entry
-      {
-        weight w;
-        bdd accumulated;
-      };
-
-      using blue_map = std::unordered_map<const state*, blue_entry,
-                                          state_hash_functor,
-                                          state_equal_functor>;
-      using cyan_map = std::unordered_map<const state*, cyan_entry,
-                                          state_hash_functor,
-                                          state_equal_functor>;
-
       class color_ref
       {
       public:
-        color_ref(explicit_tau03_opt_search_heap& heap,
-                  cyan_map::value_type* cyan)
-          : heap_(&heap), cyan_(cyan), is_cyan_(true)
-        {
-        }
-        explicit color_ref(explicit_tau03_opt_search_heap& heap,
-                           blue_entry* blue = nullptr)
-          : heap_(&heap), blue_(blue)
-        {
-        }
+        explicit color_ref(entry_ref r) : r_(r) {}
 
-        bool is_white() const { return !is_cyan_ && !blue_; }
-        bool is_cyan() const { return is_cyan_; }
+        bool is_white() const { return r_.is_white(); }
+        bool is_cyan() const { return r_.is_cyan(); }
 
-        int
-        color() const
-        {
-          if (is_cyan_)
-            return CYAN;
-          return blue_ ? blue_->color : WHITE;
-        }
+        const bdd& accumulated() const { return accumulated_ref(); }
+        void accumulate(const bdd& acc) { accumulated_ref() |= acc; }
+        const weight& weight_of() const { return r_.cyan_entry().w; }
 
-        const bdd&
-        accumulated() const
-        {
-          assert(!is_white());
-          return is_cyan_ ? cyan_->second.accumulated : blue_->accumulated;
-        }
-
-        void
-        accumulate(const bdd& acc)
-        {
-          assert(!is_white());
-          bdd& a = is_cyan_ ? cyan_->second.accumulated : blue_->accumulated;
-          a |= acc;
-        }
-
-        const weight&
-        weight_of() const
-        {
-          assert(is_cyan_);
-          return cyan_->second.w;
-        }
-
-        // Moves a cyan state to the blue ones; the handle follows it.
+        // A cyan state turns blue with what it accumulated; the handle
+        // follows it.
         void
         paint(int c)
         {
-          if (!is_cyan_)
+          if (!r_.is_cyan())
             {
-              assert(!is_white());
-              blue_->color = c;
+              r_.blue_entry().color = c;
               return;
             }
-          const state* s = cyan_->first;
-          auto p = heap_->h.emplace(s, blue_entry{c, cyan_->second.accumulated});
-          assert(p.second);
-          [[maybe_unused]] std::size_t i = heap_->hc.erase(s);
-          assert(i == 1);
-          blue_ = &p.first->second;
-          is_cyan_ = false;
+          r_.paint_blue({c, r_.cyan_entry().accumulated});
         }
 
       private:
-        explicit_tau03_opt_search_heap* heap_;
-        // Elements of the maps stay in place when the maps grow.
-        cyan_map::value_type* cyan_ = nullptr;
-        blue_entry* blue_ = nullptr;
-        bool is_cyan_ = false;
+        bdd&
+        accumulated_ref() const
+        {
+          assert(!is_white());
+          return is_cyan() ? r_.cyan_entry().accumulated
+                           : r_.blue_entry().accumulated;
+        }
+
+        entry_ref r_;
       };
-
-      explicit_tau03_opt_search_heap() = default;
-      explicit_tau03_opt_search_heap(const explicit_tau03_opt_search_heap&) =
-        delete;
-      explicit_tau03_opt_search_heap&
-      operator=(const explicit_tau03_opt_search_heap&) = delete;
-
-      ~explicit_tau03_opt_search_heap()
-      {
-        release_states(hc);
-        release_states(h);
-      }
 
       // s becomes the heap's own copy when the heap holds it.
       color_ref
       get_color_ref(const state*& s)
       {
-        if (auto i = find_held(hc, s); i != hc.end())
-          return color_ref(*this, &*i);
-        auto j = find_held(h, s);
-        return color_ref(*this, j == h.end() ? nullptr : &j->second);
+        return color_ref(find(s));
       }
 
+      // s, not visited yet, turns cyan, reached with path weight w.
       void
       insert_cyan(const state* s, const weight& w)
       {
-        assert(hc.find(s) == hc.end() && h.find(s) == h.end());
-        hc.emplace(s, cyan_entry{w, bddfalse});
+        explicit_cyan_blue_heap::insert_cyan(s, {w, bddfalse});
       }
-
-      bool
-      has_been_visited(const state* s) const
-      {
-        return hc.count(s) > 0 || h.count(s) > 0;
-      }
-
-      unsigned size() const { return h.size() + hc.size(); }
-
-    private:
-      blue_map h;
-      cyan_map hc;
     };
 
     template <class Heap>
