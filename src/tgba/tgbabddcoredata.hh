@@ -18,7 +18,9 @@ namespace vesk
     explicit tgba_bdd_encoding(bdd_dict* d);
     // The record of the synchronised product: relations conjoined, cubes
     // joined, acceptance of each side in minterm form over both sides'
-    // conditions.
+    // conditions.  A variable of both sides stays one condition, so a
+    // product meant as an intersection renames the shared variables of one
+    // side first (bdd_concrete_product does).
     tgba_bdd_encoding(const tgba_bdd_encoding& left,
                       const tgba_bdd_encoding& right);
     tgba_bdd_encoding(const tgba_bdd_encoding&) = default;

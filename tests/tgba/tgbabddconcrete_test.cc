@@ -137,9 +137,13 @@ namespace
     EXPECT_GT(total.accepted, 30);
   }
 
-  TEST(bdd_concrete_product, language_is_the_intersection)
+  // Products of random operands against the brute-force intersection;
+  // right_acceptance draws the right operand's conditions.
+  template <typename draw_t>
+  void
+  expect_products_are_intersections(unsigned seed, draw_t right_acceptance)
   {
-    std::mt19937 gen(32);
+    std::mt19937 gen(seed);
     test::word_agreement total;
     for (int round = 0; round < 40; ++round)
       {
@@ -151,8 +155,7 @@ namespace
         test::random_graph_shape rs;
         rs.density = 0.7;
         rs.states = 1 + gen() % 3;
-        rs.acceptance = gen() % 2 ? std::vector<std::string>{"c3"}
-                                  : std::vector<std::string>{};
+        rs.acceptance = right_acceptance(gen);
         auto gl = test::random_graph_automaton(gen, d, ls);
         auto gr = test::random_graph_automaton(gen, d, rs);
         auto l = encode(d, *gl, ls.states, ls.acceptance, "p");
@@ -171,6 +174,51 @@ namespace
         total += a;
       }
     EXPECT_GT(total.accepted, 15);
+  }
+
+  TEST(bdd_concrete_product, language_is_the_intersection)
+  {
+    expect_products_are_intersections(32, [](std::mt19937& gen) {
+      return gen() % 2 ? std::vector<std::string>{"c3"}
+                       : std::vector<std::string>{};
+    });
+  }
+
+  // An acceptance formula that both operands use names two conditions of
+  // the intersection: each operand must see its own infinitely often.
+  // Left accepts every word (its loop carries c1), right none (c1 is on
+  // no transition), so the product is empty.
+  TEST(bdd_concrete_product, a_shared_condition_stays_two_conditions)
+  {
+    bdd_dict d;
+    int owner;
+    bdd c1 = test::acc_var(d, "c1", &owner);
+    graph_automaton gl(&d, 0, {{0, 0, bddtrue, c1}}, c1, !c1);
+    graph_automaton gr(&d, 0, {{0, 0}}, c1, !c1);
+    auto l = encode(d, gl, 1, {"c1"}, "p");
+    auto r = encode(d, gr, 1, {"c1"}, "q");
+    std::unique_ptr<tgba_bdd_concrete> p(bdd_concrete_product(l.get(),
+                                                              r.get()));
+    EXPECT_EQ(p->number_of_acceptance_conditions(), 2u);
+    for (bool x : {false, true})
+      {
+        test::lasso_word w{{{{"a", x}, {"b", x}}}, 0};
+        EXPECT_TRUE(test::accepts(l.get(), w));
+        EXPECT_FALSE(test::accepts(p.get(), w));
+      }
+    // The clone goes with the last automaton that uses it.
+    l.reset();
+    r.reset();
+    p.reset();
+    d.release_all_vars_of(&owner);
+    EXPECT_TRUE(d.acc_map.empty());
+  }
+
+  // Operands drawing their conditions from one pool: the product is the
+  // intersection whatever they share.
+  TEST(bdd_concrete_product, intersection_with_shared_conditions)
+  {
+    expect_products_are_intersections(33, acceptance_of);
   }
 
   // Left conditions {c1, c2} and right {c3}: three conditions, each in
