@@ -1,9 +1,10 @@
 // The rewriting passes on the formula that the bytes parse into.  Every
-// pass alone and the reduction driver under every option word that is
-// built must keep the meaning of an untimed formula on a set of lasso
-// words; the driver's result must be its own fixpoint; syntactic
-// implication between subformulas must hold on the words; timed formulas
-// go through the same passes for their faults only; no node is left behind.
+// pass alone and the reduction driver under each option word tried (those
+// of containment on small formulas only) must keep the meaning of an untimed
+// formula on a set of lasso words; the driver's result must be its own
+// fixpoint; syntactic implication between subformulas must hold on the
+// words; timed formulas go through the same passes for their faults only;
+// no node is left behind.
 
 #include "lasso_values.hh"
 #include "support.hh"
@@ -29,9 +30,22 @@ namespace vesk::fuzz
 {
   namespace
   {
-    // Option words of reduce_to_fixpoint whose passes exist: the
-    // containment bits (8 and 16) have none yet and stop at an assertion.
-    constexpr unsigned built_options = 8;
+    // Option words of reduce_to_fixpoint: every combination of the basic
+    // rules (1), syntactic implication (2) and eventual and universal
+    // formulas (4); language containment (8) alone, and with its stronger
+    // rules (16) and everything else: each of its runs translates every
+    // subformula and its negation again.
+    std::vector<unsigned>
+    option_words(bool with_containment)
+    {
+      std::vector<unsigned> words;
+      for (unsigned w = 0; w < 8; ++w)
+        words.push_back(w);
+      if (with_containment)
+        for (unsigned w : {8u, 31u})
+          words.push_back(w);
+      return words;
+    }
 
     // The same words for every input, so that a finding reproduces.
     std::vector<lasso>
@@ -104,6 +118,8 @@ namespace vesk::fuzz
     constexpr int deepest_for_implication = 4;
     constexpr int longest_for_implication = 24;
     constexpr int most_doubling_for_implication = 3;
+    // Containment is tried on formulas of at most this length.
+    constexpr int longest_for_containment = 12;
     // Beyond this many Xor and Equiv, even the plain passes are skipped.
     constexpr int most_doubling = 8;
 
@@ -217,8 +233,10 @@ namespace vesk::fuzz
         && doubling_operators(f.get()) <= most_doubling_for_implication;
       if (small)
         check_syntactic_implication(normal.get(), s);
+      bool tiny = small
+        && ltl::formula_length(f.get()) <= longest_for_containment;
 
-      for (unsigned options = 0; options < built_options; ++options)
+      for (unsigned options : option_words(tiny))
         {
           if (!small && (options & (ltl::opt_syntactic_implication
                                     | ltl::opt_eventual_universal)))
