@@ -14,9 +14,11 @@ namespace vesk
   // order) becomes output condition t, which is the input's t-th
   // condition.  With inner_acceptance_only, only transitions inside an
   // accepting SCC keep acceptance; otherwise transitions entering one do
-  // too.  The variables of the cube ignored leave every condition; those of
-  // the cube susp stay only on transitions into accepting SCCs (all of
-  // them with keep_susp_on_entry, else only those inside one SCC).
+  // too.  When susp is a cube other than bddtrue, the variables of the cube
+  // ignored leave every condition and those of susp stay only on
+  // transitions into accepting SCCs (all of them with keep_susp_on_entry,
+  // else only those inside one SCC); with susp bddtrue, conditions are
+  // copied whole and ignored has no effect either.
   //
   // Explicit inputs with formula or string labels keep their labels (susp
   // and ignored do not apply to string labels); every other input is
