@@ -232,7 +232,8 @@ namespace vesk
     // The lasso must start at the initial state.
     auto i = run->prefix.empty() ? run->cycle.begin() : run->prefix.begin();
     state_ptr here(a->initial_state());
-    assert(here->compare(i->s) == 0);
+    const state* s = here.get();
+    assert(s->compare(i->s) == 0);
     run_state_names names(a, res.get());
     state_explicit_string* current = names.state_of(walk.front()->s);
     bdd seen_acc = bddfalse;

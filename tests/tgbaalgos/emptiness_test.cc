@@ -360,7 +360,7 @@ TEST(run_to_automaton_death, rejects_what_is_no_accepting_lasso)
                test::failed_assertion("emptiness.cc", "!run->cycle.empty()"));
   EXPECT_DEATH(die({}, {{s1, v.b, v.mg}, {s0, v.a, v.mf}}),
                test::failed_assertion("emptiness.cc",
-                                      "here->compare(i->s) == 0"));
+                                      "s->compare(i->s) == 0"));
   EXPECT_DEATH(die({}, {{s0, v.b, v.mf}, {s1, v.b, v.mg}}),
                test::failed_assertion("emptiness.cc", "!j->done()"));
   EXPECT_DEATH(die({}, {{s0, v.a, v.mf}, {s1, v.b, v.mf}}),
