@@ -117,7 +117,16 @@ namespace vesk
     void clear();
 
   private:
-    int parent_of(int j) const { return id[j] > 0 ? id[j] : -1; }
+    // The parent of j, or -1 at a root.  A dead root links to the dead
+    // element, so the states of every dead set count in its set, as
+    // find_root() sees them.
+    int
+    parent_of(int j) const
+    {
+      if (id[j] > 0)
+        return id[j];
+      return id[j] == dead_id && j != dead_id ? dead_id : -1;
+    }
 
     int dead_id = 0;
   };

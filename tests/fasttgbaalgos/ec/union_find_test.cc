@@ -188,6 +188,45 @@ TEST(union_find, dead_sets_find_the_dead_element)
   EXPECT_EQ(f.count, 0);
 }
 
+namespace
+{
+  // Two pairs, each united and then made dead: every state then belongs
+  // to the dead element's set, four states strong, and the deepest walk
+  // goes from a child to its dead root and on to the dead element.
+  template <typename U>
+  void
+  expect_dead_sets_counted_with_the_dead_element()
+  {
+    fixture f;
+    {
+      U uf(f.t.accs);
+      std::vector<const fasttgba_state*> s;
+      for (int i = 0; i < 4; ++i)
+        {
+          s.push_back(f.state(i));
+          uf.add(s.back());
+        }
+      uf.unite(s[0], s[1]);
+      uf.unite(s[2], s[3]);
+      EXPECT_EQ(uf.largest_set(), 2);
+      EXPECT_EQ(uf.longest_chain(), 1);
+      uf.make_dead(s[0]);
+      uf.make_dead(s[2]);
+      EXPECT_EQ(uf.root_count(), 0);
+      EXPECT_EQ(uf.largest_set(), 4);
+      EXPECT_EQ(uf.longest_chain(), 2);
+    }
+    EXPECT_EQ(f.count, 0);
+  }
+}
+
+TEST(union_find, statistics_count_dead_sets_in_the_dead_element)
+{
+  expect_dead_sets_counted_with_the_dead_element<setOfDisjointSetsIPC_LRPC>();
+  expect_dead_sets_counted_with_the_dead_element<
+    setOfDisjointSetsIPC_LRPC_MS>();
+}
+
 TEST(union_find, recycled_identifiers_move_their_holders_to_the_dead_store)
 {
   fixture f;
