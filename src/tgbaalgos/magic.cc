@@ -41,7 +41,13 @@ namespace vesk
         return color_ref(entry_of(s));
       }
 
-      void insert_blue(const state* s) { insert(s, BLUE); }
+      void
+      insert_blue(const state* s)
+      {
+        const map_type& h = states();
+        assert(h.find(s) == h.end());
+        insert(s, BLUE);
+      }
 
       void forget(const state*) {}
     };

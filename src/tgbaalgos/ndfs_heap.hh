@@ -33,31 +33,31 @@ namespace vesk
       return i == h_.end() ? nullptr : &i->second;
     }
 
-    // s, not visited yet, becomes the heap's with entry e.
-    Entry&
+    using map_type = std::unordered_map<const state*, Entry,
+                                        state_hash_functor,
+                                        state_equal_functor>;
+
+    // The states held, for the searches' own checks.
+    const map_type& states() const { return h_; }
+
+    // s becomes the heap's with entry e, unless the heap holds it already
+    // (then the map's entry stays and s stays the caller's).  The searches
+    // check the outcome with their own invariants.
+    std::pair<typename map_type::iterator, bool>
     insert(const state* s, Entry e)
     {
-      auto p = h_.emplace(s, std::move(e));
-      assert(p.second);
-      return p.first->second;
+      return h_.emplace(s, std::move(e));
     }
 
-    // s, which the heap holds, leaves it without being given back: the
-    // caller has handed it to another owner.
-    void
-    disown(const state* s)
-    {
-      [[maybe_unused]] std::size_t n = h_.erase(s);
-      assert(n == 1);
-    }
+    // s leaves the heap without being given back: the caller has handed
+    // it to another owner.  How many states left (0 or 1).
+    std::size_t disown(const state* s) { return h_.erase(s); }
 
     bool has_been_visited(const state* s) const { return h_.count(s) > 0; }
     unsigned size() const { return h_.size(); }
 
   private:
-    std::unordered_map<const state*, Entry, state_hash_functor,
-                       state_equal_functor>
-      h_;
+    map_type h_;
   };
 
   // The states of a nested search that paints the states of its blue
@@ -69,6 +69,9 @@ namespace vesk
   {
   public:
     static constexpr int has_state_count = 1;
+
+    using blue_map = typename explicit_ndfs_heap<BlueEntry>::map_type;
+    using cyan_map = typename explicit_ndfs_heap<CyanEntry>::map_type;
 
     // Where one state stands: white (not visited), cyan or blue, with its
     // entry.  Entries stay in place while the maps grow, so a handle stays
@@ -93,17 +96,29 @@ namespace vesk
         return *blue_;
       }
 
+      // What a move from cyan to blue did, for the searches' own checks:
+      // the blue map's insertion and how many cyan states left (0 or 1).
+      struct blue_move
+      {
+        std::pair<typename blue_map::iterator, bool> p;
+        std::size_t i;
+      };
+
       // The cyan state leaves the cyan map for the blue one with entry e;
-      // the handle follows it.
-      void
+      // the handle follows it.  Should the blue map hold the state already,
+      // its entry stays and the cyan map keeps the state.
+      blue_move
       paint_blue(BlueEntry e)
       {
         assert(cyan_);
         // Into the blue map before out of the cyan one: should the insertion
         // throw, the cyan map still owns the state.
-        blue_ = &heap_->blue_.insert(s_, std::move(e));
+        blue_move m{heap_->blue_.insert(s_, std::move(e)), 0};
+        blue_ = &m.p.first->second;
         cyan_ = nullptr;
-        heap_->cyan_.disown(s_);
+        if (m.p.second)
+          m.i = heap_->cyan_.disown(s_);
+        return m;
       }
 
     private:
@@ -137,13 +152,17 @@ namespace vesk
       return entry_ref(*this, s, nullptr, b);
     }
 
-    // s, not visited yet, becomes the heap's, cyan with entry e.
+    // s becomes the heap's, cyan with entry e, unless the cyan map holds
+    // it already.  The searches check first that s is new.
     void
     insert_cyan(const state* s, CyanEntry e)
     {
-      assert(!blue_.has_been_visited(s));
       cyan_.insert(s, std::move(e));
     }
+
+    // The states held, for the searches' own checks.
+    const blue_map& blue_states() const { return blue_.states(); }
+    const cyan_map& cyan_states() const { return cyan_.states(); }
 
     bool
     has_been_visited(const state* s) const

@@ -67,7 +67,8 @@ namespace vesk
               return;
             }
           assert(c != CYAN);
-          r_.paint_blue(c);
+          auto [p, i] = r_.paint_blue(c);
+          assert(i == 1);
         }
 
       private:
@@ -84,6 +85,9 @@ namespace vesk
       void
       insert_cyan(const state* s)
       {
+        const cyan_map& hc = cyan_states();
+        const blue_map& h = blue_states();
+        assert(hc.find(s) == hc.end() && h.find(s) == h.end());
         explicit_cyan_blue_heap::insert_cyan(s, se05_cyan_entry{});
       }
 

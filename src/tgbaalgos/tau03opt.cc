@@ -49,7 +49,13 @@ namespace vesk
 
         const bdd& accumulated() const { return accumulated_ref(); }
         void accumulate(const bdd& acc) { accumulated_ref() |= acc; }
-        const weight& weight_of() const { return r_.cyan_entry().w; }
+
+        const weight&
+        weight_of() const
+        {
+          assert(is_cyan());
+          return r_.cyan_entry().w;
+        }
 
         // A cyan state turns blue with what it accumulated; the handle
         // follows it.
@@ -58,10 +64,13 @@ namespace vesk
         {
           if (!r_.is_cyan())
             {
+              assert(!is_white());
               r_.blue_entry().color = c;
               return;
             }
-          r_.paint_blue({c, r_.cyan_entry().accumulated});
+          auto [p, i] = r_.paint_blue({c, r_.cyan_entry().accumulated});
+          assert(p.second);
+          assert(i == 1);
         }
 
       private:
@@ -87,6 +96,9 @@ namespace vesk
       void
       insert_cyan(const state* s, const weight& w)
       {
+        const cyan_map& hc = cyan_states();
+        const blue_map& h = blue_states();
+        assert(hc.find(s) == hc.end() && h.find(s) == h.end());
         explicit_cyan_blue_heap::insert_cyan(s, {w, bddfalse});
       }
     };
