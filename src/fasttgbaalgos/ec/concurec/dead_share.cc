@@ -111,6 +111,7 @@ namespace vesk
     // The workers point to the flags and the shared structures: they go
     // first.
     workers_.clear();
+    unmanned_parts_.clear();
   }
 
   void
@@ -224,6 +225,20 @@ namespace vesk
       workers_.push_back(std::make_unique<concur_reachability_ec>(
         factory_, os_.get(), k, t, &stop_, &stop_terminal_, &terminal_idle_,
         option_));
+    cover_unmanned_parts(weak, w, terminal, t);
+  }
+
+  void
+  dead_share::cover_unmanned_parts(bool weak, int w, bool terminal, int t)
+  {
+    // The cheaper search first, as the sequenced policies do.
+    int index = thread_number_;
+    if (terminal && t == 0)
+      unmanned_parts_.push_back(
+        std::make_unique<reachability_ec>(factory_, index++, &stop_));
+    if (weak && w == 0)
+      unmanned_parts_.push_back(
+        std::make_unique<weak_ec>(factory_, index, &stop_));
   }
 
   void
@@ -332,6 +347,23 @@ namespace vesk
   }
 
   bool
+  dead_share::run_unmanned_parts()
+  {
+    bool found = false;
+    std::thread t([this, &found] {
+      unsigned index = static_cast<unsigned>(workers_.size());
+      for (const std::unique_ptr<concur_ec_stat>& c : unmanned_parts_)
+        {
+          std::srand(index++);
+          if ((found = c->check()))
+            return;
+        }
+    });
+    t.join();
+    return found;
+  }
+
+  bool
   dead_share::check()
   {
     std::printf("Start threads ...\n");
@@ -340,13 +372,15 @@ namespace vesk
       run_groups();
     else
       run_all();
+    bool result = false;
+    for (const std::unique_ptr<concur_ec_stat>& w : workers_)
+      result = w->has_counterexample() || result;
+    if (!result && !unmanned_parts_.empty())
+      result = run_unmanned_parts();
     worker_time t1 = worker_clock::now();
     auto elapsed = static_cast<std::uint32_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()
       / 1000000);
-    bool result = false;
-    for (const std::unique_ptr<concur_ec_stat>& w : workers_)
-      result = w->has_counterexample() || result;
     report(elapsed);
     return result;
   }

@@ -134,6 +134,12 @@ namespace vesk
   // The multi-threaded emptiness check: one worker per thread under a
   // policy, sharing dead, finished and pending states through lock-free
   // structures.  check() prints its reports on standard output.
+  //
+  // A decomposition with fewer threads than parts gives a weak or terminal
+  // part no worker; the strong workers may not see that part's cycles (a
+  // factory may hand them its strong part alone), so such a part is still
+  // searched, by one thread after the workers, when they found no
+  // counterexample.
   class dead_share : public ec
   {
   public:
@@ -156,8 +162,14 @@ namespace vesk
     // Strong workers k from 0 to count - 1, the last consumers of them
     // consumers.
     void build_async_strong(int count, int consumers);
+    // Single-thread checks of the parts that exist but that the thread
+    // count left without a worker.
+    void cover_unmanned_parts(bool weak, int w, bool terminal, int t);
     void run_all();
     void run_groups();
+    // Runs the checks of cover_unmanned_parts in turn, in one thread,
+    // until one finds a counterexample.
+    bool run_unmanned_parts();
     void report(unsigned elapsed);
 
     std::unique_ptr<uf> uf_;
@@ -169,6 +181,9 @@ namespace vesk
     thread_policy policy_;
     std::int64_t elapsed_spread_ = 0;
     std::vector<std::unique_ptr<concur_ec_stat>> workers_;
+    // Not workers: they run only when the workers found no counterexample,
+    // and neither the reports nor the dump show them.
+    std::vector<std::unique_ptr<concur_ec_stat>> unmanned_parts_;
     shared_flag stop_{0};
     shared_flag stop_terminal_{0};
     shared_flag stop_weak_{0};

@@ -28,35 +28,6 @@ namespace
     return v ? std::atoi(v) : 8;
   }
 
-  // Producers are built only when the strong part has some.
-  bool
-  runnable(thread_policy p, int n, int parts)
-  {
-    int s = n / parts + n % parts;
-    switch (p)
-      {
-      case ASYNC_DIJKSTRA:
-      case ASYNC_DECOMP_EC_SEQ_W1:
-        return n > 1;
-      case W2_ASYNC_DIJKSTRA:
-      case ASYNC_DECOMP_EC_SEQ_W2:
-        return n > 2;
-      case W3_ASYNC_DIJKSTRA:
-      case ASYNC_DECOMP_EC_SEQ_W3:
-        return n > 3;
-      case W4_ASYNC_DIJKSTRA:
-        return n > 4;
-      case ASYNC_DECOMP_EC_W1:
-        return s >= 2;
-      case ASYNC_DECOMP_EC_W2:
-        return s >= 3;
-      case ASYNC_DECOMP_EC_W3:
-        return s >= 4;
-      default:
-        return true;
-      }
-  }
-
   class policy_agreement : public ::testing::TestWithParam<int>
   {
   protected:
@@ -71,7 +42,7 @@ namespace
       ASSERT_EQ(opt_tarjan_ec(&whole_factory).check(), expected) << what;
       for (int n : {1, 2, 4, 8})
         {
-          if (!runnable(policy(), n, parts))
+          if (!test::runnable(policy(), n, parts))
             continue;
           EXPECT_EQ(test::run_check(f, n, policy(), false).answer, expected)
             << what << " threads " << n;
@@ -115,6 +86,43 @@ TEST_P(policy_agreement, decomposed_products)
 INSTANTIATE_TEST_SUITE_P(dead_share, policy_agreement,
                          ::testing::Values(3, 4, 5, 6, 8, 9, 10, 11, 12, 13,
                                            14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                           23, 24));
+
+namespace
+{
+  class decomposition_agreement : public ::testing::TestWithParam<int>
+  {
+  };
+}
+
+// Fewer threads than parts (or just enough) still check every part that
+// the factory offers: with the strong view as the whole automaton, a
+// cycle of the weak or terminal part is found by nothing else.
+TEST_P(decomposition_agreement, every_offered_part_is_checked)
+{
+  auto p = static_cast<thread_policy>(GetParam());
+  std::mt19937 gen(3000 + GetParam());
+  for (int round = 0; round < 3 * rounds(); ++round)
+    {
+      int marks = p == DECOMP_TACAS13_NDFS ? round % 2 : round % 4;
+      test::fast_tables t(2, marks);
+      test::decomposed_product d(t, gen, 3 + round % 6, 1 + round % 4, marks);
+      bool expected = test::brute_force(*d.product).nonempty;
+      for (int n : {1, 2, 3, 4})
+        {
+          if (!test::runnable(p, n, 3))
+            continue;
+          EXPECT_EQ(test::run_check(d.parts_only.get(), n, p, false).answer,
+                    expected)
+            << "decomposed " << round << " threads " << n;
+        }
+    }
+}
+
+// ASYNC_DECOMP_EC_W2 and _W3 need at least three strong threads, which
+// leaves a thread for every part.
+INSTANTIATE_TEST_SUITE_P(dead_share, decomposition_agreement,
+                         ::testing::Values(6, 8, 9, 10, 11, 12, 13, 19, 22,
                                            23, 24));
 
 // The decomposing policies never report a counterexample; the

@@ -157,6 +157,83 @@ TEST(dead_share, the_sequenced_decomposition_runs_the_terminal_group_first)
 
 namespace
 {
+  // A two-state system times a property whose only accepting cycle lies
+  // in one part; the whole automaton the factory offers is the strong
+  // view, which holds no accepting cycle.
+  struct one_part_cycle
+  {
+    std::unique_ptr<fasttgbaexplicit> system;
+    std::unique_ptr<fasttgbaexplicit> property;
+    std::unique_ptr<fasttgba_product> product;
+    std::unique_ptr<test::strong_view> strong;
+    std::unique_ptr<test::parts_factory> factory;
+
+    one_part_cycle(test::fast_tables& t, std::vector<test::fast_edge> prop,
+                   int property_states)
+    {
+      system = test::make_explicit(t, 0, {{0, 1}, {1, 0}});
+      property = test::make_explicit(t, 0, prop);
+      test::classify_sccs(*property, property_states, prop, 1);
+      product = std::make_unique<fasttgba_product>(system.get(),
+                                                   property.get());
+      strong = std::make_unique<test::strong_view>(product.get());
+      factory = std::make_unique<test::parts_factory>(
+        strong.get(), strong.get(), product.get(), product.get());
+    }
+  };
+}
+
+TEST(dead_share, a_part_left_without_thread_is_still_checked)
+{
+  test::fast_tables t(1, 1);
+  // States 1 and 2 form a weak accepting component.
+  one_part_cycle weak(t, {{0, 0}, {0, 1, {{0, true}}}, {1, 2, {}, {0}},
+                          {2, 1, {}, {0}}},
+                      3);
+  // State 1 is terminal.
+  one_part_cycle terminal(t, {{0, 0}, {0, 1, {{0, true}}}, {1, 1, {}, {0}}},
+                          2);
+  ASSERT_FALSE(test::brute_force(*weak.strong).nonempty);
+  ASSERT_FALSE(test::brute_force(*terminal.strong).nonempty);
+  for (thread_policy p :
+       {DECOMP_EC, DECOMP_EC_SEQ, DECOMP_TACAS13_TARJAN,
+        DECOMP_TACAS13_DIJKSTRA, DECOMP_TACAS13_NDFS, DECOMP_TACAS13_UC13,
+        DECOMP_TACAS13_TUC13, ASYNC_DECOMP_EC_W1, ASYNC_DECOMP_EC_W2,
+        ASYNC_DECOMP_EC_W3, ASYNC_DECOMP_EC_SEQ_W1, ASYNC_DECOMP_EC_SEQ_W2,
+        ASYNC_DECOMP_EC_SEQ_W3})
+    for (int n : {1, 2, 3})
+      {
+        if (!test::runnable(p, n, 3))
+          continue;
+        for (one_part_cycle* c : {&weak, &terminal})
+          EXPECT_TRUE(test::run_check(c->factory.get(), n, p).answer)
+            << "policy " << p << " threads " << n
+            << (c == &weak ? " weak" : " terminal");
+      }
+}
+
+// The checks of the parts left without a thread run after the workers and
+// print nothing: the reports and the dump are those of the workers alone.
+TEST(dead_share, the_checks_of_unmanned_parts_add_no_line)
+{
+  test::fast_tables t(1, 1);
+  one_part_cycle weak(t, {{0, 0}, {0, 1, {{0, true}}}, {1, 2, {}, {0}},
+                          {2, 1, {}, {0}}},
+                      3);
+  test::check_run r = test::run_check(weak.factory.get(), 2, DECOMP_EC);
+  EXPECT_TRUE(r.answer);
+  EXPECT_EQ(r.out.rfind("Number of threads : 2, strong: 2, weak: 0, terminal: 0\n"
+                        "Start threads ...\n\n[WF] num of threads = 2 insert = ",
+                        0),
+            0u)
+    << r.out;
+  EXPECT_EQ(count_of(r.out, "@thread"), 2u);
+  EXPECT_EQ(r.out.find("[OS]"), std::string::npos);
+  EXPECT_EQ(r.out.find("[SHT]"), std::string::npos);
+}
+
+namespace
+{
   // An asynchronous policy and the largest thread count it refuses.
   struct refusal
   {

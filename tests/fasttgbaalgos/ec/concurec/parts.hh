@@ -243,6 +243,10 @@ namespace vesk::test
     std::unique_ptr<fasttgba_product> product;
     std::unique_ptr<strong_view> strong;
     std::unique_ptr<parts_factory> factory;
+    // The same parts with the strong view as the whole automaton: the
+    // strong workers never see a cycle of the weak or terminal part, so
+    // only the workers of those parts can find it.
+    std::unique_ptr<parts_factory> parts_only;
 
     decomposed_product(fast_tables& t, std::mt19937& gen, int system_states,
                        int property_states, int marks)
@@ -277,6 +281,8 @@ namespace vesk::test
       strong = std::make_unique<strong_view>(product.get());
       factory = std::make_unique<parts_factory>(product.get(), strong.get(),
                                                 product.get(), product.get());
+      parts_only = std::make_unique<parts_factory>(
+        strong.get(), strong.get(), product.get(), product.get());
     }
   };
 }

@@ -48,6 +48,37 @@ namespace vesk::test
     return mask_after(res, "VIOLATED,");
   }
 
+  // Whether the policy accepts n threads on a factory offering parts
+  // parts (1 to 3): the asynchronous policies refuse to run without a
+  // producer.
+  inline bool
+  runnable(thread_policy p, int n, int parts)
+  {
+    int s = n / parts + n % parts;
+    switch (p)
+      {
+      case ASYNC_DIJKSTRA:
+      case ASYNC_DECOMP_EC_SEQ_W1:
+        return n > 1;
+      case W2_ASYNC_DIJKSTRA:
+      case ASYNC_DECOMP_EC_SEQ_W2:
+        return n > 2;
+      case W3_ASYNC_DIJKSTRA:
+      case ASYNC_DECOMP_EC_SEQ_W3:
+        return n > 3;
+      case W4_ASYNC_DIJKSTRA:
+        return n > 4;
+      case ASYNC_DECOMP_EC_W1:
+        return s >= 2;
+      case ASYNC_DECOMP_EC_W2:
+        return s >= 3;
+      case ASYNC_DECOMP_EC_W3:
+        return s >= 4;
+      default:
+        return true;
+      }
+  }
+
   inline check_run
   run_check(instance_automaton_factory* f, int threads, thread_policy p,
             bool dump = true)
