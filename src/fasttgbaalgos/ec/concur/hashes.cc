@@ -50,17 +50,6 @@ namespace vesk
       return h;
     }
 
-    std::uint64_t
-    fmix64(std::uint64_t k)
-    {
-      k ^= k >> 33;
-      k *= 0xff51afd7ed558ccdu;
-      k ^= k >> 33;
-      k *= 0xc4ceb9fe1a85ec53u;
-      k ^= k >> 33;
-      return k;
-    }
-
     // The block step shared by every MurmurHash3 form.
     template <class word>
     word
@@ -70,6 +59,17 @@ namespace vesk
       k = std::rotl(k, r);
       return k * c2;
     }
+  }
+
+  std::uint64_t
+  murmur3_fmix64(std::uint64_t k)
+  {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdu;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53u;
+    k ^= k >> 33;
+    return k;
   }
 
   std::uint32_t
@@ -179,8 +179,8 @@ namespace vesk
     h2 ^= static_cast<std::uint64_t>(length);
     h1 += h2;
     h2 += h1;
-    h1 = fmix64(h1);
-    h2 = fmix64(h2);
+    h1 = murmur3_fmix64(h1);
+    h2 = murmur3_fmix64(h2);
     h1 += h2;
     h2 += h1;
     out[0] = h1;

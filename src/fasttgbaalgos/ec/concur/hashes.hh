@@ -13,6 +13,10 @@ namespace vesk
   std::uint32_t murmur3_x86_32(const void* data, int length,
                                std::uint32_t seed, std::uint32_t* out);
 
+  // The 64-bit finalizer of MurmurHash3: every bit of the result depends
+  // on every bit of k.
+  std::uint64_t murmur3_fmix64(std::uint64_t k);
+
   // The published 128-bit MurmurHash3 variants: out receives four 32-bit
   // words h1..h4 (x86) or two 64-bit words h1, h2 (x64).
   void murmur3_x86_128(const void* data, int length, std::uint32_t seed,

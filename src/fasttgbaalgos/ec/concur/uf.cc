@@ -1,5 +1,7 @@
 #include "fasttgbaalgos/ec/concur/uf.hh"
 
+#include "fasttgbaalgos/ec/concur/hashes.hh"
+
 #include <cassert>
 
 namespace vesk
@@ -10,15 +12,26 @@ namespace vesk
     compare_states(const void* l, const void* r)
     {
       assert(l && r);
+      // Explicit states are unique objects: most matches are the object
+      // itself, which needs no virtual call.
+      if (l == r)
+        return 0;
       return static_cast<const fasttgba_state*>(l)->compare_to(
         static_cast<const fasttgba_state*>(r));
     }
 
+    // The table takes its home bucket from the low bits of the hash, the
+    // step between buckets and the tag that spares most comparisons from
+    // the high ones.  States often hash to small consecutive numbers (an
+    // explicit state to its id), whose high bits are all alike: keys meeting
+    // at one home would then probe the same crowded chain, bucket after
+    // bucket, until copies that do not even grow the table.  Mixed, every
+    // bit depends on the whole number.
     std::uint32_t
     hash_state(const void* key, std::uint64_t)
     {
-      return static_cast<std::uint32_t>(
-        static_cast<const fasttgba_state*>(key)->hash_value());
+      return static_cast<std::uint32_t>(murmur3_fmix64(
+        static_cast<const fasttgba_state*>(key)->hash_value()));
     }
 
     void*

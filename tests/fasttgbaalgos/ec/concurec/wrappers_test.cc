@@ -1,6 +1,7 @@
 // The shared structures of the parallel check over fast states: the two
 // union-finds, the request queue, the open set and the shared hash table.
 
+#include "fasttgbaalgos/ec/concur/lockfree_table.hh"
 #include "fasttgbaalgos/ec/concur/openset.hh"
 #include "fasttgbaalgos/ec/concur/queue.hh"
 #include "fasttgbaalgos/ec/concur/sharedhashtable.hh"
@@ -259,6 +260,32 @@ TEST(shared_structures, summaries_are_printed_only_after_insertions)
     << out;
   EXPECT_NE(out.find("...\n"), std::string::npos);
   EXPECT_EQ(st.a.live(), 1);
+}
+
+// Explicit states hash to their numbers, whose high bits are alike.  Eight
+// runs of states numbered in a row, inserted in turn (as workers exploring
+// eight regions would), must still find room in a shared table: it doubles
+// as it fills (from 2^12 entries to 2^18 here, 6 copies) instead of starting
+// copy after copy at the same size while each key probes a long crowded
+// chain.
+TEST(shared_structures, states_numbered_in_a_row_spread_over_the_table)
+{
+  test::fast_tables t(0, 0);
+  auto a = test::make_explicit(t, 0, {});
+  const int runs = 8;
+  const int length = 25000;
+  std::vector<const fasttgba_state*> s;
+  for (int i = 0; i < runs * length; ++i)
+    s.push_back(a->make_state(i));
+  lockfree_table* table = lockfree_table_create(&state_key_traits, 12);
+  for (int k = 0; k < length; ++k)
+    for (int r = 0; r < runs; ++r)
+      lockfree_table_compare_and_set(table, s[r * length + k], EXPECT_ABSENT,
+                                     1, nullptr, 0);
+  EXPECT_LE(table->copies_started, 8);
+  for (int i = 0; i < runs * length; i += 997)
+    EXPECT_EQ(lockfree_table_get(table, s[i]), 1u) << i;
+  lockfree_table_destroy(table);
 }
 
 TEST(queue, each_list_keeps_its_order_and_consumers_poll_round_robin)
