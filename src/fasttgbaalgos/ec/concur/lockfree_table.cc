@@ -5,8 +5,8 @@
 #include "fasttgbaalgos/ec/concur/hashes.hh"
 #include "fasttgbaalgos/ec/concur/lockfree_table_internal.hh"
 
+#include <algorithm>
 #include <cassert>
-#include <unordered_set>
 #include <vector>
 
 namespace vesk
@@ -31,10 +31,17 @@ namespace vesk
     }
 
     std::uint64_t
-    key_word(const key_traits* traits, const void* stored, std::uint32_t hash)
+    key_word(const key_traits* traits, const void* stored, std::uint32_t hash,
+             bool claimed)
     {
       auto word = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(stored));
       assert(word != 0 && word <= key_bits);
+      if (claims_marked(traits))
+        {
+          assert(!(word & claim_bit));
+          if (claimed)
+            word |= claim_bit;
+        }
       if (traits->compare)
         word |= std::uint64_t{hash >> 16} << 48;
       return word;
@@ -58,7 +65,7 @@ namespace vesk
         if (!traits->compare)
           return word == reinterpret_cast<std::uintptr_t>(key);
         return word >> 48 == hash >> 16
-               && traits->compare(stored_key(word), key) == 0;
+               && traits->compare(stored_key(traits, word), key) == 0;
       }
     }
 
@@ -155,7 +162,7 @@ namespace vesk
                                    : const_cast<void*>(u.key);
       std::uint64_t none = 0;
       if (!shared(e.key).compare_exchange_strong(
-            none, key_word(traits, stored, u.hash)))
+            none, key_word(traits, stored, u.hash, true)))
         {
           // A key of our own making that nobody saw; a caller's key is
           // not ours to release.
@@ -192,7 +199,7 @@ namespace vesk
                 continue;
             }
           else if (u.out_key)
-            *u.out_key = stored_key(shared(e.key).load(acquire));
+            *u.out_key = stored_key(traits, shared(e.key).load(acquire));
           std::uint64_t v = shared(e.value).load(acquire);
           if (v & MOVED)
             {
@@ -291,16 +298,26 @@ namespace vesk
     for (table_generation* g = table->first; g; g = g->next)
       generations.push_back(g);
     // Keys are released only now, when no thread can compare them any
-    // more.  One stored key may sit in several generations (moves keep the
-    // key word), so each is released once, at its first sight.
-    if (traits->free || traits->clone)
+    // more: each clone once, in the entry it claimed.
+    if (claims_marked(traits))
+      for (table_generation* g : generations)
+        for (std::uint64_t i = 0; i < std::uint64_t{1} << g->scale; ++i)
+          if (g->entries[i].key & claim_bit)
+            release_key(traits, stored_key(traits, g->entries[i].key));
+    // Other stored keys may sit in several generations (moves keep the key
+    // word): the words of every generation, sorted, give each key once (a
+    // sort costs far less than a hash set of a million words).
+    if (!claims_marked(traits) && (traits->free || traits->clone))
       {
-        std::unordered_set<std::uint64_t> released;
+        std::vector<std::uint64_t> words;
         for (table_generation* g : generations)
           for (std::uint64_t i = 0; i < std::uint64_t{1} << g->scale; ++i)
-            if (std::uint64_t word = g->entries[i].key & key_bits;
-                word && released.insert(word).second)
-              release_key(traits, stored_key(word));
+            if (std::uint64_t word = g->entries[i].key & key_bits)
+              words.push_back(word);
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+        for (std::uint64_t word : words)
+          release_key(traits, stored_key(traits, word));
       }
     for (table_generation* g : generations)
       free_generation(g);

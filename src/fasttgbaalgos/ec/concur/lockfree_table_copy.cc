@@ -97,7 +97,10 @@ namespace vesk::lockfree_table_detail
     place(const key_traits* traits, std::uint64_t k, std::uint64_t payload,
           table_generation* t, std::uint32_t hash)
     {
-      const void* key = stored_key(k);
+      const void* key = stored_key(traits, k);
+      // A moved key is no new claim.
+      if (claims_marked(traits))
+        k &= ~claim_bit;
       for (;;)
         {
           probe p = lookup(t, traits, key, hash);
@@ -146,7 +149,7 @@ namespace vesk::lockfree_table_detail
       return 1;
     std::uint64_t k = shared(e.key).load(acquire);
     if (hash == 0)
-      hash = key_hash(traits, stored_key(k), context);
+      hash = key_hash(traits, stored_key(traits, k), context);
     bool mine = place(traits, k, old & ~MOVED, target, hash);
     value.store(MOVED, release);
     return mine ? 1 : 0;

@@ -29,14 +29,34 @@ namespace vesk::lockfree_table_detail
   std::uint32_t key_hash(const key_traits* traits, const void* key,
                          std::uint64_t context);
 
-  // The key word stored for key (hash bits on top when there is a compare).
+  // The clones of a table that clones and compares keys are counted in
+  // their key words: the lowest bit (clones are aligned blocks or objects)
+  // is set in the entry that a clone claimed and clear in the copies that
+  // moves make.  Each clone is then given back once however many
+  // generations its word reached, also when its entry was closed before it
+  // got a value and the key was claimed again in the next generation, with
+  // a clone that may be the very same object (states clone to themselves
+  // with one more reference).
+  inline constexpr std::uint64_t claim_bit = 1;
+
+  inline bool
+  claims_marked(const key_traits* traits)
+  {
+    return traits->clone && traits->compare;
+  }
+
+  // The key word stored for key (hash bits on top when there is a compare;
+  // the claim bit when claimed marks it).
   std::uint64_t key_word(const key_traits* traits, const void* stored,
-                         std::uint32_t hash);
+                         std::uint32_t hash, bool claimed = false);
 
   inline void*
-  stored_key(std::uint64_t key_word)
+  stored_key(const key_traits* traits, std::uint64_t key_word)
   {
-    return reinterpret_cast<void*>(key_word & key_bits);
+    std::uint64_t bits = key_word & key_bits;
+    if (claims_marked(traits))
+      bits &= ~claim_bit;
+    return reinterpret_cast<void*>(bits);
   }
 
   // Gives a stored key back through the traits (free, or poison and

@@ -27,7 +27,7 @@ namespace vesk
     table_generation* g = newest_generation(table);
     for (std::uint64_t i = 0; i < std::uint64_t{1} << g->scale; ++i)
       if (std::uint64_t word = shared(g->entries[i].key).load(acquire))
-        fn(stored_key(word), table->traits);
+        fn(stored_key(table->traits, word), table->traits);
   }
 
   lockfree_table_cursor*
@@ -65,7 +65,7 @@ namespace vesk
         std::uint64_t v = shared(e.value).load(acquire);
         if (v == 0 || v == TOMBSTONE)
           continue;
-        void* key = stored_key(word);
+        void* key = stored_key(g->table->traits, word);
         // The entry left (or is leaving) for a copy begun after open: its
         // value lives on in the next generation.  The read starts from the
         // entry itself, so that a move another thread has tagged but not

@@ -181,6 +181,74 @@ namespace
       }
   }
 
+  // Keys that clone to themselves with one more reference, as states do.
+  struct counted
+  {
+    std::uint64_t n = 0;
+    std::atomic<long> references{0};
+  };
+
+  int
+  compare_counted(const void* stored, const void* key)
+  {
+    std::uint64_t a = static_cast<const counted*>(stored)->n;
+    std::uint64_t b = static_cast<const counted*>(key)->n;
+    return (a > b) - (a < b);
+  }
+
+  const key_traits self_cloned{
+    compare_counted,
+    [](const void* key, std::uint64_t) {
+      return static_cast<std::uint32_t>(static_cast<const counted*>(key)->n
+                                        * 2654435761u);
+    },
+    [](const void* key, std::uint64_t) -> void* {
+      auto c = const_cast<counted*>(static_cast<const counted*>(key));
+      ++c->references;
+      return c;
+    },
+    [](void* stored) { --static_cast<counted*>(stored)->references; }};
+
+  // Threads insert the same keys in different orders into a scale-4 table
+  // that copies itself all along: an entry claimed by one thread is often
+  // closed by a copy before any value reaches it, and the key is claimed
+  // again in the next generation, by the same object.  Every reference the
+  // table took is given back.
+  TEST(lockfree_table_threads, self_clones_are_given_back_once)
+  {
+    constexpr int keys = 2000;
+    constexpr int threads = 8;
+    for (int round = 0; round < 8; ++round)
+      {
+        SCOPED_TRACE(round);
+        std::vector<counted> pool(keys + 1);
+        for (int k = 0; k <= keys; ++k)
+          pool[k].n = static_cast<std::uint64_t>(k);
+        lockfree_table* t = lockfree_table_create(&self_cloned, 4);
+        run_threads(threads, [&](int i) {
+          for (int k = 1; k <= keys; ++k)
+            {
+              int key = 1 + (7 * k + 13 * i) % keys;
+              lockfree_table_compare_and_set(t, &pool[key], EXPECT_ABSENT,
+                                             static_cast<std::uint64_t>(key),
+                                             nullptr, 0);
+            }
+        });
+        for (int k = 1; k <= keys; ++k)
+          {
+            counted probe;
+            probe.n = static_cast<std::uint64_t>(k);
+            ASSERT_EQ(lockfree_table_get(t, &probe),
+                      static_cast<std::uint64_t>(k));
+          }
+        lockfree_table_destroy(t);
+        long left = 0;
+        for (const counted& c : pool)
+          left += c.references.load();
+        EXPECT_EQ(left, 0);
+      }
+  }
+
   // Cursors run while other threads insert and the table copies itself
   // under them: each cursor yields every key present before it was opened
   // exactly once, with its value, and nothing but plain values.
