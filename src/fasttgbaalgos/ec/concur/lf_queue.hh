@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
+
 #include <cstdint>
 
 namespace vesk
@@ -23,11 +25,16 @@ namespace vesk
   // of consumers.  Nodes come from blocks of per_block_ + 1 nodes (the last
   // one links to the next block) and are freed only with the queue, so a
   // payload handed out by dequeue stays valid until then.
+  //
+  // Consumers swap the head, the producer the tail and its block fields:
+  // each on a line of its own.
   struct lf_queue
   {
     // The current dummy node and the last node (or one behind it).
     lf_queue_node* head_;
+    char head_end_[false_sharing_span - sizeof(lf_queue_node*)];
     lf_queue_node* tail_;
+    char tail_end_[false_sharing_span - sizeof(lf_queue_node*)];
     lf_queue_node* block_;
     std::int32_t used_;
     std::int32_t per_block_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -48,15 +50,21 @@ namespace vesk
 
   // One array of entries.  A generation whose next link is set is being
   // copied into it; shared words are only touched through atomic
-  // operations.
+  // operations.  Every lookup reads the entries, next link, probe limit and
+  // scale; every insertion adds to the key count, and copies move the copy
+  // scan and count: each group has a line of its own, so that insertions
+  // do not make every other thread's next lookup miss.
   struct table_generation
   {
     table_entry* entries;
     lockfree_table* table;
     table_generation* next;
+    char read_mostly_end_[false_sharing_span - 3 * sizeof(void*)];
     std::uint64_t key_count;
+    char key_count_end_[false_sharing_span - sizeof(std::uint64_t)];
     std::uint64_t copy_scan;
     std::uint64_t copied;
+    char copy_end_[false_sharing_span - 2 * sizeof(std::uint64_t)];
     std::int32_t probe_limit;
     std::int32_t references;
     std::uint8_t scale;

@@ -35,10 +35,8 @@ namespace vesk
     os_->table_ = lockfree_table_create(traits, scale);
     assert(os_->table_);
     os_->top_ = nullptr;
-    os_->slots_ = static_cast<open_set_node**>(
-      checked_malloc(sizeof(open_set_node*) * thread_count));
-    for (int i = 0; i < thread_count; ++i)
-      os_->slots_[i] = nullptr;
+    os_->slots_ = static_cast<open_set_slot*>(
+      cacheline_calloc(sizeof(open_set_slot) * thread_count));
     os_->thread_count_ = thread_count;
     return os_;
   }
@@ -73,8 +71,9 @@ namespace vesk
     const void* key = top->key;
     // Readers that still hold top only read next and then fail their
     // swap: top is never pushed again.
-    shared(top->next).store(os->slots_[thread], std::memory_order_release);
-    os->slots_[thread] = top;
+    shared(top->next).store(os->slots_[thread].popped,
+                            std::memory_order_release);
+    os->slots_[thread].popped = top;
     return key;
   }
 
@@ -83,7 +82,7 @@ namespace vesk
   {
     free_list(os->top_);
     for (int i = 0; i < os->thread_count_; ++i)
-      free_list(os->slots_[i]);
+      free_list(os->slots_[i].popped);
     if (verbose)
       lockfree_table_dump(os->table_, true);
     lockfree_table_destroy(os->table_);

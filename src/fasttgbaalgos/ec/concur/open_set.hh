@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/lockfree_table.hh"
 
 namespace vesk
@@ -10,17 +11,29 @@ namespace vesk
     const void* key;
   };
 
+  // The nodes one thread popped, linked through next, alone on their line:
+  // each pop writes it.
+  struct open_set_slot
+  {
+    open_set_node* popped;
+    char end_[false_sharing_span - sizeof(open_set_node*)];
+  };
+
   // The set of states ever pushed (a lockfree_table, each with value 1)
   // and a lock-free stack of those not yet popped.  A popped node is
   // parked on its thread's list and freed only with the set: a pop that
   // read it as top may still read its next field, and since every state is
   // pushed once a node never comes back to the top.
+  // Every push and pop swaps the top: it has a line of its own, away from
+  // the words every operation reads.
   struct open_set
   {
     lockfree_table* table_;
+    char table_end_[false_sharing_span - sizeof(lockfree_table*)];
     open_set_node* top_;
-    // Per thread, the nodes it popped, linked through next.
-    open_set_node** slots_;
+    char top_end_[false_sharing_span - sizeof(open_set_node*)];
+    // Per thread, the nodes it popped.
+    open_set_slot* slots_;
     int thread_count_;
   };
 

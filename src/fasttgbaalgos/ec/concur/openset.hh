@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fasttgba/fasttgba_state.hh"
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/open_set.hh"
 
 #include <atomic>
@@ -29,6 +30,8 @@ namespace vesk
   private:
     open_set* os_;
     int thread_count_;
-    std::atomic<int> inserted_;
+    // Added to at each new state, read by idle workers: away from the
+    // words every operation reads.
+    alignas(false_sharing_span) std::atomic<int> inserted_;
   };
 }

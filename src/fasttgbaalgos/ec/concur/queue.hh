@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/lf_queue.hh"
 
 #include <atomic>
@@ -33,7 +34,8 @@ namespace vesk
     lf_queue** lists_;
     int count_;
     // Several consumers may poll the same list in one round: harmless.
-    std::atomic<int> cursor_;
+    // Every poll moves it; producers read the lists at every request.
+    alignas(false_sharing_span) std::atomic<int> cursor_;
   };
 
   // Gives back the references a request carries.

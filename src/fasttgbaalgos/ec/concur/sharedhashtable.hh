@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fasttgba/fasttgba_state.hh"
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/lockfree_table.hh"
 
 #include <atomic>
@@ -26,6 +27,8 @@ namespace vesk
   private:
     int thread_count_;
     lockfree_table* table_;
-    std::atomic<int> inserted_;
+    // Added to at each new state, read by idle workers: away from the
+    // words every operation reads.
+    alignas(false_sharing_span) std::atomic<int> inserted_;
   };
 }

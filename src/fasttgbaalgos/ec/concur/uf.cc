@@ -63,13 +63,13 @@ namespace vesk
 
   uf_lock_free::uf_lock_free(int thread_count)
     : uf_(unionfind_create(&state_key_traits, 12, thread_count)),
-      thread_count_(thread_count), inserted_(0)
+      thread_count_(thread_count), inserted_(thread_count)
   {
   }
 
   uf_lock_free::~uf_lock_free()
   {
-    unionfind_destroy(uf_, inserted_.load() != 0, thread_count_);
+    unionfind_destroy(uf_, inserted_.total() != 0, thread_count_);
   }
 
   unionfind_node*
@@ -86,7 +86,7 @@ namespace vesk
     int inserted = 0;
     unionfind_node* n = unionfind_make_set(uf_, key, &inserted, thread);
     if (inserted)
-      inserted_.fetch_add(1);
+      inserted_.add(thread);
     if (added)
       *added = inserted;
     return n;
@@ -166,7 +166,7 @@ namespace vesk
   int
   uf_lock_free::inserted_count()
   {
-    return inserted_.load();
+    return inserted_.total();
   }
 
   namespace
@@ -235,18 +235,18 @@ namespace vesk
 
   uf_fine_grain::uf_fine_grain(int thread_count)
     : table_(lockfree_table_create(&state_key_traits, 12)),
-      thread_count_(thread_count), inserted_(0)
+      thread_count_(thread_count), inserted_(thread_count)
   {
     for (int i = 0; i < thread_count; ++i)
-      spares_.push_back(fresh_element());
+      spares_.push_back({fresh_element()});
   }
 
   uf_fine_grain::~uf_fine_grain()
   {
     lockfree_table_for_each_value(table_, delete_stored_element);
     lockfree_table_destroy(table_);
-    for (uf_element* e : spares_)
-      delete_element(e);
+    for (spare& e : spares_)
+      delete_element(e.element);
   }
 
   uf_element*
@@ -265,10 +265,11 @@ namespace vesk
     void* stored = nullptr;
     if (lockfree_table_compare_and_set(
           table_, key, EXPECT_ABSENT,
-          reinterpret_cast<std::uintptr_t>(spares_[thread]), &stored, 0))
+          reinterpret_cast<std::uintptr_t>(spares_[thread].element), &stored,
+          0))
       return false;
-    inserted_.fetch_add(1);
-    spares_[thread] = fresh_element();
+    inserted_.add(thread);
+    spares_[thread].element = fresh_element();
     return true;
   }
 
@@ -385,7 +386,7 @@ namespace vesk
   int
   uf_fine_grain::inserted_count()
   {
-    return inserted_.load();
+    return inserted_.total();
   }
 
   void

@@ -2,6 +2,7 @@
 
 #include "fasttgba/fasttgba_state.hh"
 #include "fasttgba/markset.hh"
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/lockfree_table.hh"
 #include "fasttgbaalgos/ec/concur/unionfind.hh"
 
@@ -19,6 +20,35 @@ namespace vesk
   // states may claim the key and set the value apart, so the caller whose
   // insertion counted is not always the one whose object was kept.
   extern const key_traits state_key_traits;
+
+  // A count to which each thread adds in a slot of its own line (one shared
+  // counter would move between the cores at every insertion), read as the
+  // sum of the slots.
+  class per_thread_count
+  {
+  public:
+    explicit per_thread_count(int thread_count) : slots_(thread_count) {}
+    void
+    add(int thread)
+    {
+      slots_[thread].n.fetch_add(1, std::memory_order_relaxed);
+    }
+    int
+    total() const
+    {
+      int sum = 0;
+      for (const slot& s : slots_)
+        sum += s.n.load(std::memory_order_relaxed);
+      return sum;
+    }
+
+  private:
+    struct alignas(false_sharing_span) slot
+    {
+      std::atomic<int> n{0};
+    };
+    std::vector<slot> slots_;
+  };
 
   // The union-find of states shared by the parallel workers: sets with
   // acceptance marks (as 32-bit words, bit i for mark i) that die as a
@@ -77,7 +107,7 @@ namespace vesk
 
     unionfind* uf_;
     int thread_count_;
-    std::atomic<int> inserted_;
+    per_thread_count inserted_;
   };
 
   // An element of the fine-grained union-find; rank, marks and dead are
@@ -114,9 +144,16 @@ namespace vesk
   private:
     uf_element* element(const fasttgba_state* s);
 
+    // Each thread's spare element, alone on its line (replaced at each of
+    // the thread's insertions).
+    struct alignas(false_sharing_span) spare
+    {
+      uf_element* element;
+    };
+
     lockfree_table* table_;
     int thread_count_;
-    std::atomic<int> inserted_;
-    std::vector<uf_element*> spares_;
+    per_thread_count inserted_;
+    std::vector<spare> spares_;
   };
 }

@@ -56,10 +56,10 @@ namespace vesk
     uf_->table = lockfree_table_create(traits, scale);
     assert(uf_->table);
     uf_->dead = new_node();
-    uf_->spares = static_cast<unionfind_node**>(
-      checked_malloc(sizeof(unionfind_node*) * thread_count));
+    uf_->spares = static_cast<unionfind_spare*>(
+      cacheline_calloc(sizeof(unionfind_spare) * thread_count));
     for (int i = 0; i < thread_count; ++i)
-      uf_->spares[i] = new_node();
+      uf_->spares[i].node = new_node();
     uf_->thread_count = thread_count;
     return uf_;
   }
@@ -68,7 +68,7 @@ namespace vesk
   unionfind_make_set(unionfind* uf, const void* key, int* inserted, int thread)
   {
     assert(thread >= 0 && thread < uf->thread_count);
-    unionfind_node* n = uf->spares[thread];
+    unionfind_node* n = uf->spares[thread].node;
     void* stored = nullptr;
     std::uint64_t r = lockfree_table_compare_and_set(
       uf->table, key, EXPECT_ABSENT, reinterpret_cast<std::uintptr_t>(n),
@@ -79,7 +79,7 @@ namespace vesk
         return reinterpret_cast<unionfind_node*>(r);
       }
     *inserted = 1;
-    uf->spares[thread] = new_node();
+    uf->spares[thread].node = new_node();
     return n;
   }
 
@@ -214,7 +214,7 @@ namespace vesk
     free_node(uf->dead);
     lockfree_table_for_each_value(uf->table, free_stored_node);
     for (int i = 0; i < thread_count; ++i)
-      free_node(uf->spares[i]);
+      free_node(uf->spares[i].node);
     poison_and_free(uf->spares);
     lockfree_table_destroy(uf->table);
     poison_and_free(uf);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/lockfree_table.hh"
 
 #include <atomic>
@@ -14,6 +15,15 @@ namespace vesk
     std::atomic<std::uint32_t> marks;
   };
 
+  // The spare node of one thread, alone on its line: a thread replaces its
+  // spare at each insertion, which must not slow down the others' reads of
+  // theirs.
+  struct unionfind_spare
+  {
+    unionfind_node* node;
+    char end_[false_sharing_span - sizeof(unionfind_node*)];
+  };
+
   // Lock-free union-find over keys (a lockfree_table from key to node)
   // with acceptance marks and a dead set: a set is dead once its root is
   // linked under the dead node, which is its own parent.
@@ -22,7 +32,7 @@ namespace vesk
     lockfree_table* table;
     unionfind_node* dead;
     // One spare node per thread, taken by its next insertion.
-    unionfind_node** spares;
+    unionfind_spare* spares;
     int thread_count;
   };
 

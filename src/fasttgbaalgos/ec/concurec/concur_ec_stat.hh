@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/ec.hh"
 
 #include <atomic>
@@ -47,8 +48,10 @@ namespace vesk
     f->store(1);
   }
 
-  // What the parallel check asks of each of its workers.
-  class concur_ec_stat : public ec
+  // What the parallel check asks of each of its workers.  Workers write
+  // their counters at every step: each one occupies whole lines of its own,
+  // so that no two workers' objects share one.
+  class alignas(false_sharing_span) concur_ec_stat : public ec
   {
   public:
     // True when the worker's search found an accepting cycle (an accepting

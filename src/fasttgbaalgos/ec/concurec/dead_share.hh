@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/openset.hh"
 #include "fasttgbaalgos/ec/concur/queue.hh"
 #include "fasttgbaalgos/ec/concur/sharedhashtable.hh"
@@ -184,11 +185,14 @@ namespace vesk
     // Not workers: they run only when the workers found no counterexample,
     // and neither the reports nor the dump show them.
     std::vector<std::unique_ptr<concur_ec_stat>> unmanned_parts_;
+    // Every worker polls the stop flags before each step; the terminal
+    // workers count themselves in and out of idleness all along, on a line
+    // of their own.
     shared_flag stop_{0};
     shared_flag stop_terminal_{0};
     shared_flag stop_weak_{0};
-    shared_flag terminal_idle_{0};
-    shared_flag stop_strong_{0};
+    alignas(false_sharing_span) shared_flag terminal_idle_{0};
+    alignas(false_sharing_span) shared_flag stop_strong_{0};
     std::string option_;
   };
 }

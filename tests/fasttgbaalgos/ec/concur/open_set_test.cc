@@ -30,8 +30,8 @@ namespace
     EXPECT_EQ(open_set_push(os, word(7)), 0);
     EXPECT_EQ(open_set_pop(os, 0), nullptr);
     // Popping nothing leaves the thread's parked node alone.
-    EXPECT_NE(os->slots_[0], nullptr);
-    EXPECT_EQ(os->slots_[0]->key, word(7));
+    EXPECT_NE(os->slots_[0].popped, nullptr);
+    EXPECT_EQ(os->slots_[0].popped->key, word(7));
     EXPECT_EQ(lockfree_table_get(os->table_, word(8)), 1u);
     open_set_destroy(os, false);
   }

@@ -32,15 +32,15 @@ namespace
   TEST(unionfind, make_set_hands_out_the_spare_node)
   {
     unionfind* uf = unionfind_create(&word_keys, 12, 2);
-    unionfind_node* spare = uf->spares[0];
+    unionfind_node* spare = uf->spares[0].node;
     int inserted = -1;
     EXPECT_EQ(unionfind_make_set(uf, word(5), &inserted, 0), spare);
     EXPECT_EQ(inserted, 1);
-    EXPECT_NE(uf->spares[0], spare);
-    unionfind_node* other_spare = uf->spares[1];
+    EXPECT_NE(uf->spares[0].node, spare);
+    unionfind_node* other_spare = uf->spares[1].node;
     EXPECT_EQ(unionfind_make_set(uf, word(5), &inserted, 1), spare);
     EXPECT_EQ(inserted, 0);
-    EXPECT_EQ(uf->spares[1], other_spare);
+    EXPECT_EQ(uf->spares[1].node, other_spare);
     EXPECT_EQ(unionfind_find(spare), spare);
     unionfind_destroy(uf, false, 2);
   }
