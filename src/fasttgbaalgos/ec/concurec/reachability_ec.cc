@@ -4,6 +4,7 @@
 #include "fasttgbaalgos/ec/concurec/part_tests.hh"
 
 #include <cassert>
+#include <thread>
 
 namespace vesk
 {
@@ -110,12 +111,16 @@ namespace vesk
     int seen = os_->inserted();
     bool all_idle = false;
     while (os_->inserted() == seen && !stopped())
-      if (terminal_idle_->load() == terminal_count_)
-        {
-          raise(stop_terminal_);
-          all_idle = true;
-          break;
-        }
+      {
+        if (terminal_idle_->load() == terminal_count_)
+          {
+            raise(stop_terminal_);
+            all_idle = true;
+            break;
+          }
+        // The busy workers may be waiting for this core.
+        std::this_thread::yield();
+      }
     terminal_idle_->fetch_sub(1);
     return !all_idle;
   }
