@@ -140,7 +140,7 @@ namespace vesk
     // generator in the order they are made.
     std::unique_ptr<fasttgba_succ_iterator> l;
     if (left_explicit)
-      left_explicit_ = &left_local_.emplace(
+      left_explicit_ = &left_local_.emplace<fast_explicit_iterator>(
         explicit_operand(s->left_state()), swarm, seed);
     else
       l.reset(swarm ? left->shuffled_successors(s->left_state(), seed)
@@ -152,7 +152,7 @@ namespace vesk
       right_ = swarm ? right->shuffled_successors(s->right_state(), seed)
                      : right->successors(s->right_state());
     if (left_explicit)
-      left_ = &*left_local_;
+      left_ = &std::get<fast_explicit_iterator>(left_local_);
     else
       {
         left_ = l.release();
@@ -166,9 +166,9 @@ namespace vesk
 
   fast_product_iterator::~fast_product_iterator()
   {
-    if (!left_local_)
+    if (!borrows_left_)
       delete left_;
-    if (!right_local_)
+    if (!borrows_right_)
       delete right_;
   }
 
@@ -176,7 +176,7 @@ namespace vesk
   fast_product_iterator::read_left_cube()
   {
     if (!left_explicit_ && !left_->done())
-      left_cube_.emplace(left_->condition_cube());
+      left_local_.emplace<cube>(left_->condition_cube());
   }
 
   void
@@ -193,8 +193,8 @@ namespace vesk
   bool
   fast_product_iterator::compatible_pair() const
   {
-    const cube& l =
-      left_explicit_ ? left_explicit_->current_cube() : *left_cube_;
+    const cube& l = left_explicit_ ? left_explicit_->current_cube()
+                                   : std::get<cube>(left_local_);
     if (right_explicit_)
       return l.compatible(right_explicit_->current_cube());
     return l.compatible(right_->condition_cube());

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace vesk
 {
@@ -105,10 +106,11 @@ namespace vesk
     bool borrows_right_ = false;
     // to_first() found an operand without successors.
     bool no_pair_ = false;
-    std::optional<fast_explicit_iterator> left_local_;
+    // An explicit left iterator kept here, or else the current left cube
+    // (read once per left transition); the two never meet, and a search
+    // keeps a product iterator for every state on its stack.
+    std::variant<std::monostate, fast_explicit_iterator, cube> left_local_;
     std::optional<fast_explicit_iterator> right_local_;
-    // The current left cube, for a left iterator that is not explicit.
-    std::optional<cube> left_cube_;
   };
 
   // The synchronous product of two fast automata sharing their proposition
