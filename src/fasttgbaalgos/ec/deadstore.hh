@@ -24,6 +24,6 @@ namespace vesk
     std::size_t size() const { return store_.size(); }
 
   private:
-    state_hash_set store_;
+    fast_state_hash_set store_;
   };
 }

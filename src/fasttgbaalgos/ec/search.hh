@@ -19,7 +19,7 @@
 namespace vesk
 {
   // States keyed by equality (product states may be distinct objects).
-  using state_index_map = state_hash_map<int>;
+  using state_index_map = fast_state_hash_map<int>;
 
   // An entry of a depth-first stack: the state, its successor iterator
   // (null until the successors are first asked for) and the state's index

@@ -28,7 +28,7 @@ namespace vesk
   // Iteration visits the slots in array order, not in insertion order; the
   // checks iterate only to give every state back.
   template <typename Value>
-  class state_hash_map
+  class fast_state_hash_map
   {
   public:
     struct slot
@@ -56,7 +56,7 @@ namespace vesk
       bool operator!=(const basic_iterator& o) const { return s_ != o.s_; }
 
     private:
-      friend class state_hash_map;
+      friend class fast_state_hash_map;
       void
       skip()
       {
@@ -69,9 +69,9 @@ namespace vesk
     using iterator = basic_iterator<slot>;
     using const_iterator = basic_iterator<const slot>;
 
-    state_hash_map() = default;
-    state_hash_map(const state_hash_map&) = delete;
-    state_hash_map& operator=(const state_hash_map&) = delete;
+    fast_state_hash_map() = default;
+    fast_state_hash_map(const fast_state_hash_map&) = delete;
+    fast_state_hash_map& operator=(const fast_state_hash_map&) = delete;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -98,7 +98,8 @@ namespace vesk
     const_iterator
     find(const fasttgba_state* s) const
     {
-      const slot* e = const_cast<state_hash_map*>(this)->lookup(s, tag_of(s));
+      const slot* e =
+        const_cast<fast_state_hash_map*>(this)->lookup(s, tag_of(s));
       return e ? const_iterator(e, slots_end()) : end();
     }
     bool contains(const fasttgba_state* s) const { return find(s) != end(); }
@@ -233,5 +234,5 @@ namespace vesk
   struct no_value
   {
   };
-  using state_hash_set = state_hash_map<no_value>;
+  using fast_state_hash_set = fast_state_hash_map<no_value>;
 }

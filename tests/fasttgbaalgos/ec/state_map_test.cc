@@ -69,7 +69,7 @@ TEST_P(state_map_against_map, agrees_on_every_operation)
       keys.push_back(std::make_unique<numbered>(n, c.buckets));
       probes.push_back(std::make_unique<numbered>(n, c.buckets));
     }
-  state_hash_map<int> m;
+  fast_state_hash_map<int> m;
   std::map<int, int> reference;
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> number(0, c.numbers - 1);
