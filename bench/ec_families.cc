@@ -10,7 +10,8 @@
 // or giant_1e6_rare.  Counters: the states entered and transitions explored
 // (sequential checks that count them), states/s, delta_MiB (peak resident
 // size of the process minus its resident size just before the search),
-// bytes/state (delta over states) and nonempty.
+// bytes/state (delta over states) and nonempty.  The time is that of the
+// check() call alone, without the check's construction and destruction.
 
 #include "fast_families.hh"
 #include "measure.hh"
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -140,6 +142,9 @@ namespace
     // What the check counted, 0 when it does not say.
     std::int64_t states = 0;
     std::int64_t transitions = 0;
+    // Wall-clock seconds of check() alone: Spin's time does not count
+    // its start or its exit either.
+    double seconds = 0;
   };
 
   // Runs a check once on the factory.
@@ -151,8 +156,11 @@ namespace
   {
     return [=](instance_automaton_factory* f) {
       C c(f, "", extra...);
+      auto start = std::chrono::steady_clock::now();
       bool answer = c.check();
-      return outcome{answer, entered(c), explored(c)};
+      std::chrono::duration<double> spent =
+        std::chrono::steady_clock::now() - start;
+      return outcome{answer, entered(c), explored(c), spent.count()};
     };
   }
 
@@ -162,7 +170,11 @@ namespace
     return [=](instance_automaton_factory* f) {
       silenced quiet;
       dead_share c(f, threads, static_cast<thread_policy>(policy));
-      return outcome{c.check()};
+      auto start = std::chrono::steady_clock::now();
+      bool answer = c.check();
+      std::chrono::duration<double> spent =
+        std::chrono::steady_clock::now() - start;
+      return outcome{answer, 0, 0, spent.count()};
     };
   }
 
@@ -174,7 +186,10 @@ namespace
     double before = resident_bytes();
     outcome o;
     for (auto _ : bs)
-      o = run(&f);
+      {
+        o = run(&f);
+        bs.SetIterationTime(o.seconds);
+      }
     double delta = peak_rss_bytes() - before;
     double states = double(o.states);
     bs.counters["states"] = states;
@@ -194,7 +209,7 @@ namespace
                                    measure(bs, m, run);
                                  })
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
+      ->UseManualTime()
       ->Iterations(1);
   }
 
