@@ -186,7 +186,8 @@ parallel() {
       # The single-thread decompositions run at one thread only, the
       # asynchronous ones need more threads than consumers.
       if ! "$bench" --benchmark_list_tests \
-             --benchmark_filter="^$family/par/$p/$n/" | grep -q .; then
+             --benchmark_filter="^$family/par/$p/$n/" 2> /dev/null \
+             | grep -q .; then
         secs+=$(printf '%7s' '-'); rates+=$(printf '%9s' '-'); continue
       fi
       run_timeout=$timeout_s
