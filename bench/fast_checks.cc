@@ -10,6 +10,8 @@
 // dropped when the next family is built; run a family alone with
 // --benchmark_filter to read its own peak memory.
 
+#include "measure.hh"
+
 #include "fasttgba/acc_dict.hh"
 #include "fasttgba/ap_dict.hh"
 #include "fasttgba/cube.hh"
@@ -55,13 +57,10 @@ namespace
 {
   using namespace vesk;
 
-  // Resident size high-water mark of the process, in MiB.
   double
   peak_rss_mib()
   {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
+    return vesk::bench::peak_rss_bytes() / (1024.0 * 1024.0);
   }
 
   ltl::formula*
@@ -279,37 +278,14 @@ namespace
     return *current;
   }
 
-  // The states a check entered, read from its statistics.
-  template <typename C>
-  std::int64_t
-  entered(const C& c)
-  {
-    std::string line = c.statistics_csv();
-    std::size_t start = 0;
-    for (int i = 0; i < 8; ++i)
-      start = line.find(',', start) + 1;
-    return std::stoll(line.substr(start));
-  }
+  using vesk::bench::counted_ndfs;
+  using vesk::bench::entered;
 
-  template <>
+  // The statistics check's line starts with its count of states.
   std::int64_t
   entered(const stats& c)
   {
     return std::stoll(c.statistics_csv());
-  }
-
-  // The nested search does not print its count of states.
-  struct counted_ndfs : opt_ndfs
-  {
-    using opt_ndfs::opt_ndfs;
-    std::int64_t states() const { return state_count_; }
-  };
-
-  template <>
-  std::int64_t
-  entered(const counted_ndfs& c)
-  {
-    return c.states();
   }
 
   struct check_runner

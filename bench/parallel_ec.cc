@@ -5,6 +5,10 @@
 // of G(p0 -> F q0) & G(p1 -> F q1).  Times are wall-clock (UseRealTime); the
 // reports the check prints go to /dev/null.
 
+#include "fast_families.hh"
+#include "measure.hh"
+#include "policies.hh"
+
 #include "fasttgba/acc_dict.hh"
 #include "fasttgba/ap_dict.hh"
 #include "fasttgba/cube.hh"
@@ -37,31 +41,7 @@
 namespace
 {
   using namespace vesk;
-
-  // Standard output sent to /dev/null for one scope.
-  class silenced
-  {
-  public:
-    silenced()
-    {
-      std::fflush(stdout);
-      saved_ = dup(1);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      close(null);
-    }
-    ~silenced()
-    {
-      std::fflush(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-    }
-    silenced(const silenced&) = delete;
-    silenced& operator=(const silenced&) = delete;
-
-  private:
-    int saved_;
-  };
+  using namespace vesk::bench;
 
   struct input
   {
@@ -75,71 +55,23 @@ namespace
     const fasttgba* explored = nullptr;
   };
 
-  // Three successors per state under cubes over props propositions; with
-  // accepting, one transition in 10^4 carries the mark.
-  std::unique_ptr<fasttgbaexplicit>
-  random_system(input& in, int n, int props, bool accepting, unsigned seed)
-  {
-    auto a = std::make_unique<fasttgbaexplicit>(in.aps, in.accs);
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> target(0, n - 1);
-    std::uniform_int_distribution<int> literal(0, 2);
-    std::uniform_int_distribution<int> rare(0, 9999);
-    for (int s = 0; s < n; ++s)
-      a->make_state(s);
-    for (int s = 0; s < n; ++s)
-      for (int k = 0; k < 3; ++k)
-        {
-          cube c(in.aps);
-          for (int p = 0; p < props; ++p)
-            if (int l = literal(gen); l == 1)
-              c.assign_true(p);
-            else if (l == 2)
-              c.assign_false(p);
-          markset m(in.accs);
-          if (accepting && rare(gen) == 0)
-            m.include_mark(0);
-          a->make_transition(s, target(gen), c, m);
-        }
-    return a;
-  }
-
   std::unique_ptr<input>
   random_input(int n, bool accepting)
   {
     auto in = std::make_unique<input>();
     in->accs.register_name("m0");
-    in->system = random_system(*in, n, 0, accepting, 17);
+    in->system = random_system(in->aps, in->accs, n, 0, accepting, 17);
     in->explored = in->system.get();
     return in;
   }
 
-  // Many small components instead of one giant one: blocks of 10 states,
-  // each a cycle, with two edges from every state to random later blocks,
-  // so that a worker can close a block and the others skip it.
+  // Many small components instead of one giant one.
   std::unique_ptr<input>
   layered_input(int n)
   {
     auto in = std::make_unique<input>();
     in->accs.register_name("m0");
-    auto a = std::make_unique<fasttgbaexplicit>(in->aps, in->accs);
-    const int block = 10;
-    std::mt19937 gen(29);
-    for (int s = 0; s < n; ++s)
-      a->make_state(s);
-    for (int s = 0; s < n; ++s)
-      {
-        int first = s / block * block;
-        int next = first + (s - first + 1) % block;
-        a->make_transition(s, next, cube(in->aps), markset(in->accs));
-        if (first + block >= n)
-          continue;
-        std::uniform_int_distribution<int> later(first + block, n - 1);
-        for (int k = 0; k < 2; ++k)
-          a->make_transition(s, later(gen), cube(in->aps),
-                             markset(in->accs));
-      }
-    in->system = std::move(a);
+    in->system = layered_system(in->aps, in->accs, n);
     in->explored = in->system.get();
     return in;
   }
@@ -154,8 +86,9 @@ namespace
     auto* v = new multop::vec;
     for (int i = 0; i < 2; ++i)
       {
-        formula* p = env.lookup("p" + std::to_string(i));
-        formula* q = env.lookup("q" + std::to_string(i));
+        std::string index = std::to_string(i);
+        formula* p = env.lookup(std::string("p") += index);
+        formula* q = env.lookup(std::string("q") += index);
         in->aps.proposition_id(dynamic_cast<const atomic_prop*>(p));
         in->aps.proposition_id(dynamic_cast<const atomic_prop*>(q));
         v->push_back(unop::intern(
@@ -166,7 +99,7 @@ namespace
     f->release();
     in->right.reset(
       fasttgba_from_tgba(in->property.get(), in->aps, in->accs));
-    in->system = random_system(*in, n, 4, false, 23);
+    in->system = random_system(in->aps, in->accs, n, 4, false, 23);
     in->product =
       std::make_unique<fasttgba_product>(in->system.get(), in->right.get());
     in->explored = in->product.get();
@@ -214,32 +147,6 @@ namespace
     };
   }
 
-  const char* const policy_names[] = {
-    "FULL_TARJAN", "FULL_DIJKSTRA", "MIXED", "FULL_TARJAN_EC",
-    "FULL_DIJKSTRA_EC", "MIXED_EC", "DECOMP_EC", "REACHABILITY_EC",
-    "DECOMP_EC_SEQ", "DECOMP_TACAS13_TARJAN", "DECOMP_TACAS13_DIJKSTRA",
-    "DECOMP_TACAS13_NDFS", "DECOMP_TACAS13_UC13", "DECOMP_TACAS13_TUC13",
-    "ASYNC_DIJKSTRA", "W2_ASYNC_DIJKSTRA", "W3_ASYNC_DIJKSTRA",
-    "W4_ASYNC_DIJKSTRA", "FINE_GRAIN_DIJKSTRA", "ASYNC_DECOMP_EC_W1",
-    "ASYNC_DECOMP_EC_W2", "ASYNC_DECOMP_EC_W3", "ASYNC_DECOMP_EC_SEQ_W1",
-    "ASYNC_DECOMP_EC_SEQ_W2", "ASYNC_DECOMP_EC_SEQ_W3"};
-
-  // Whether the policy runs with n threads on an automaton without parts
-  // (the nested search needs a strong part; asynchronous ones a producer).
-  bool
-  runnable(int p, int n)
-  {
-    static const std::map<int, int> least = {
-      {DECOMP_TACAS13_NDFS, 1000}, {ASYNC_DIJKSTRA, 2},
-      {W2_ASYNC_DIJKSTRA, 3},      {W3_ASYNC_DIJKSTRA, 4},
-      {W4_ASYNC_DIJKSTRA, 5},      {ASYNC_DECOMP_EC_W1, 2},
-      {ASYNC_DECOMP_EC_W2, 3},     {ASYNC_DECOMP_EC_W3, 4},
-      {ASYNC_DECOMP_EC_SEQ_W1, 2}, {ASYNC_DECOMP_EC_SEQ_W2, 3},
-      {ASYNC_DECOMP_EC_SEQ_W3, 4}};
-    auto i = least.find(p);
-    return i == least.end() || n >= i->second;
-  }
-
   template <typename C>
   void
   sequential(benchmark::State& state, const family& fam)
@@ -285,7 +192,7 @@ namespace
         benchmark::RegisterBenchmark((base + "seq/unioncheck").c_str(),
                                      sequential<unioncheck>, fam)
           ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-        for (int p = 0; p < 25; ++p)
+        for (int p = 0; p < policy_count; ++p)
           for (int n : {1, 2, 4, 8})
             if (runnable(p, n))
               benchmark::RegisterBenchmark(

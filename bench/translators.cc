@@ -37,13 +37,24 @@ namespace
   using vesk::bench::until_chain;
 
   // G(p_i -> <>[<=5] q_i) for i < n.
+  // "x<i><=5"; built by appends, which GCC 12 does not mistake for an
+  // overlapping copy (-Wrestrict) as it does "x" + std::to_string(i).
+  std::string
+  clock_bound(int i)
+  {
+    std::string s = "x";
+    s += std::to_string(i);
+    s += "<=5";
+    return s;
+  }
+
   formula*
   bounded_responses(int n)
   {
     std::vector<formula*> v;
     for (int i = 0; i < n; ++i)
       {
-        std::string spec = "x" + std::to_string(i) + "<=5";
+        std::string spec = clock_bound(i);
         formula* ev = tbinop::intern(tbinop::TU_LEQ, spec,
                                      constant::true_node(), prop("q", i));
         v.push_back(unop::intern(unop::G,
@@ -59,7 +70,7 @@ namespace
     std::vector<formula*> v;
     for (int i = 0; i < n; ++i)
       {
-        std::string spec = "x" + std::to_string(i) + "<=5";
+        std::string spec = clock_bound(i);
         v.push_back(tbinop::intern(tbinop::TU_LEQ, spec, prop("p", i),
                                    prop("q", i)));
       }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <boost/dynamic_bitset.hpp>
-
+#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +9,261 @@ namespace vesk
 {
   // The bit sets of cubes and mark sets: bit i is proposition or mark i,
   // stored in 32-bit blocks so that a mark set converts to a word cheaply.
-  using fast_bitset = boost::dynamic_bitset<std::uint32_t>;
+  //
+  // Cubes and mark sets are values that the checks copy for every
+  // transition they look at (condition_cube() and acceptance_marks() return
+  // them by value), and a bit set that keeps its blocks on the heap turns
+  // each copy into an allocation.  Automata seldom have more than 64
+  // propositions or marks, so up to two blocks live inside the set and only
+  // larger sets take a heap array.
+  class fast_bitset
+  {
+  public:
+    using block_type = std::uint32_t;
+    static constexpr std::size_t bits_per_block = 32;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    fast_bitset() noexcept { inline_[0] = inline_[1] = 0; }
+    // size bits, the first ones taken from value (bits of value beyond
+    // size are dropped).
+    explicit fast_bitset(std::size_t size, unsigned long value = 0);
+    fast_bitset(const fast_bitset& other);
+    fast_bitset(fast_bitset&& other) noexcept;
+    fast_bitset& operator=(const fast_bitset& other);
+    fast_bitset& operator=(fast_bitset&& other) noexcept;
+    ~fast_bitset()
+    {
+      if (on_heap())
+        delete[] heap_;
+    }
+
+    std::size_t size() const { return size_; }
+    // New bits are clear; bits beyond a smaller size are dropped.
+    void resize(std::size_t size);
+
+    void
+    set(std::size_t i)
+    {
+      assert(i < size_);
+      blocks()[i / bits_per_block] |= bit(i);
+    }
+    void
+    reset(std::size_t i)
+    {
+      assert(i < size_);
+      blocks()[i / bits_per_block] &= ~bit(i);
+    }
+    bool
+    test(std::size_t i) const
+    {
+      assert(i < size_);
+      return blocks()[i / bits_per_block] & bit(i);
+    }
+
+    std::size_t count() const;
+    bool none() const;
+    // Some bit is set in both; sets of different sizes meet on their
+    // common blocks.
+    bool intersects(const fast_bitset& other) const;
+
+    // The operands of these have the same size.
+    fast_bitset& operator|=(const fast_bitset& other);
+    fast_bitset& operator&=(const fast_bitset& other);
+    fast_bitset& operator^=(const fast_bitset& other);
+    fast_bitset& operator-=(const fast_bitset& other);
+    fast_bitset operator~() const;
+    // Same size and same bits.
+    bool operator==(const fast_bitset& other) const;
+
+    // No bit is set in both at | bt and af | bf, where at and af have one
+    // size and bt and bf another (the shorter pair counts as padded with
+    // clear bits).
+    static bool disjoint_unions(const fast_bitset& at, const fast_bitset& af,
+                                const fast_bitset& bt, const fast_bitset& bf);
+
+    // The lowest set bit, or the lowest above i; npos when there is none.
+    std::size_t find_first() const { return find_from(0); }
+    std::size_t find_next(std::size_t i) const { return find_from(i + 1); }
+
+  private:
+    static constexpr std::size_t inline_blocks = 2;
+
+    static block_type
+    bit(std::size_t i)
+    {
+      return block_type(1) << (i % bits_per_block);
+    }
+    static std::size_t
+    blocks_for(std::size_t size)
+    {
+      return (size + bits_per_block - 1) / bits_per_block;
+    }
+    std::size_t block_count() const { return blocks_for(size_); }
+    bool on_heap() const { return block_count() > inline_blocks; }
+    block_type* blocks() { return on_heap() ? heap_ : inline_; }
+    const block_type* blocks() const { return on_heap() ? heap_ : inline_; }
+    // Clears the bits of the last block that lie beyond the size.
+    void clear_tail();
+    std::size_t find_from(std::size_t i) const;
+
+    std::uint32_t size_ = 0;
+    union
+    {
+      block_type inline_[inline_blocks];
+      block_type* heap_;
+    };
+  };
+
+  inline fast_bitset::fast_bitset(const fast_bitset& other)
+    : size_(other.size_)
+  {
+    if (!other.on_heap())
+      {
+        inline_[0] = other.inline_[0];
+        inline_[1] = other.inline_[1];
+        return;
+      }
+    heap_ = new block_type[block_count()];
+    for (std::size_t b = 0; b < block_count(); ++b)
+      heap_[b] = other.heap_[b];
+  }
+
+  inline fast_bitset::fast_bitset(fast_bitset&& other) noexcept
+    : size_(other.size_)
+  {
+    inline_[0] = other.inline_[0];
+    inline_[1] = other.inline_[1];
+    // The heap array, if any, now belongs to this set.
+    other.size_ = 0;
+  }
+
+  inline fast_bitset&
+  fast_bitset::operator=(fast_bitset&& other) noexcept
+  {
+    if (this == &other)
+      return *this;
+    if (on_heap())
+      delete[] heap_;
+    size_ = other.size_;
+    inline_[0] = other.inline_[0];
+    inline_[1] = other.inline_[1];
+    other.size_ = 0;
+    return *this;
+  }
+
+  inline std::size_t
+  fast_bitset::count() const
+  {
+    std::size_t res = 0;
+    const block_type* b = blocks();
+    for (std::size_t i = 0; i < block_count(); ++i)
+      res += std::popcount(b[i]);
+    return res;
+  }
+
+  inline bool
+  fast_bitset::none() const
+  {
+    const block_type* b = blocks();
+    for (std::size_t i = 0; i < block_count(); ++i)
+      if (b[i])
+        return false;
+    return true;
+  }
+
+  inline bool
+  fast_bitset::intersects(const fast_bitset& other) const
+  {
+    std::size_t n = block_count() < other.block_count() ? block_count()
+                                                         : other.block_count();
+    const block_type* a = blocks();
+    const block_type* b = other.blocks();
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] & b[i])
+        return true;
+    return false;
+  }
+
+  inline fast_bitset&
+  fast_bitset::operator|=(const fast_bitset& other)
+  {
+    assert(size_ == other.size_);
+    block_type* a = blocks();
+    const block_type* b = other.blocks();
+    for (std::size_t i = 0; i < block_count(); ++i)
+      a[i] |= b[i];
+    return *this;
+  }
+
+  inline fast_bitset&
+  fast_bitset::operator&=(const fast_bitset& other)
+  {
+    assert(size_ == other.size_);
+    block_type* a = blocks();
+    const block_type* b = other.blocks();
+    for (std::size_t i = 0; i < block_count(); ++i)
+      a[i] &= b[i];
+    return *this;
+  }
+
+  inline fast_bitset&
+  fast_bitset::operator^=(const fast_bitset& other)
+  {
+    assert(size_ == other.size_);
+    block_type* a = blocks();
+    const block_type* b = other.blocks();
+    for (std::size_t i = 0; i < block_count(); ++i)
+      a[i] ^= b[i];
+    return *this;
+  }
+
+  inline fast_bitset&
+  fast_bitset::operator-=(const fast_bitset& other)
+  {
+    assert(size_ == other.size_);
+    block_type* a = blocks();
+    const block_type* b = other.blocks();
+    for (std::size_t i = 0; i < block_count(); ++i)
+      a[i] &= ~b[i];
+    return *this;
+  }
+
+  inline bool
+  fast_bitset::disjoint_unions(const fast_bitset& at, const fast_bitset& af,
+                               const fast_bitset& bt, const fast_bitset& bf)
+  {
+    assert(at.size_ == af.size_ && bt.size_ == bf.size_);
+    const block_type* a1 = at.blocks();
+    const block_type* a0 = af.blocks();
+    const block_type* b1 = bt.blocks();
+    const block_type* b0 = bf.blocks();
+    std::size_t na = at.block_count();
+    std::size_t nb = bt.block_count();
+    std::size_t n = na < nb ? na : nb;
+    for (std::size_t i = 0; i < n; ++i)
+      if ((a1[i] | b1[i]) & (a0[i] | b0[i]))
+        return false;
+    for (std::size_t i = n; i < na; ++i)
+      if (a1[i] & a0[i])
+        return false;
+    for (std::size_t i = n; i < nb; ++i)
+      if (b1[i] & b0[i])
+        return false;
+    return true;
+  }
+
+  inline bool
+  fast_bitset::operator==(const fast_bitset& other) const
+  {
+    if (size_ != other.size_)
+      return false;
+    const block_type* a = blocks();
+    const block_type* b = other.blocks();
+    for (std::size_t i = 0; i < block_count(); ++i)
+      if (a[i] != b[i])
+        return false;
+    return true;
+  }
 
   // A value keeps the size its table had when the value was built, and a
   // table may grow between two conversions that share it.  Bits beyond a

@@ -74,15 +74,6 @@ namespace vesk
     return !true_var_.intersects(false_var_);
   }
 
-  bool
-  cube::compatible(const cube& other) const
-  {
-    // Bit sets of different sizes intersect on their common blocks.
-    return is_satisfiable() && other.is_satisfiable()
-      && !true_var_.intersects(other.false_var_)
-      && !false_var_.intersects(other.true_var_);
-  }
-
   cube
   operator&(const cube& left, const cube& right)
   {

@@ -34,8 +34,14 @@ namespace vesk
 
     // No proposition is asked to be both true and false.
     bool is_satisfiable() const;
-    // The conjunction with other is satisfiable; nothing is built.
-    bool compatible(const cube& other) const;
+    // The conjunction with other is satisfiable; nothing is built.  The
+    // product asks this of every pair of transitions it meets.
+    bool
+    compatible(const cube& other) const
+    {
+      return fast_bitset::disjoint_unions(true_var_, false_var_,
+                                          other.true_var_, other.false_var_);
+    }
 
     // The conjunction: a copy of right with the literals of left added; it
     // may be unsatisfiable.

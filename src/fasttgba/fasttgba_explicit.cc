@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <random>
+#include <typeinfo>
 
 namespace vesk
 {
@@ -18,6 +19,14 @@ namespace vesk
     };
 
     thread_local swarm_generator generator;
+  }
+
+  const fast_explicit_state*
+  explicit_state_of(const fasttgba_state* s)
+  {
+    if (s && typeid(*s) == typeid(fast_explicit_state))
+      return static_cast<const fast_explicit_state*>(s);
+    return dynamic_cast<const fast_explicit_state*>(s);
   }
 
   fast_explicit_state::fast_explicit_state(int id)
@@ -61,10 +70,8 @@ namespace vesk
 
   fast_explicit_iterator::fast_explicit_iterator(
     const fast_explicit_state* source, bool swarm, int seed)
-    : source_(source), swarm_(swarm), order_(source->successors().size())
+    : source_(source), count_(source->successors().size()), swarm_(swarm)
   {
-    for (std::size_t i = 0; i < order_.size(); ++i)
-      order_[i] = static_cast<int>(i);
     if (!generator.seeded)
       {
         generator.engine.seed(seed);
@@ -72,35 +79,41 @@ namespace vesk
       }
     if (!swarm_)
       return;
-    for (std::size_t i = 1; i < order_.size(); ++i)
+    order_ = std::make_unique<int[]>(count_);
+    for (std::size_t i = 0; i < count_; ++i)
+      order_[i] = static_cast<int>(i);
+    for (std::size_t i = 1; i < count_; ++i)
       {
         std::uniform_int_distribution<int> draw(0, static_cast<int>(i));
         std::swap(order_[i], order_[draw(generator.engine)]);
       }
   }
 
-  const transition*
-  fast_explicit_iterator::current() const
-  {
-    assert(!done());
-    return source_->successors()[order_[pos_]];
-  }
-
   const fasttgba_state*
   fast_explicit_iterator::destination() const
   {
+    assert(!done());
     return current()->dst_->add_reference();
+  }
+
+  const fast_explicit_state*
+  fast_explicit_iterator::current_destination() const
+  {
+    assert(!done());
+    return current()->dst_;
   }
 
   cube
   fast_explicit_iterator::condition_cube() const
   {
+    assert(!done());
     return current()->cube_;
   }
 
   markset
   fast_explicit_iterator::acceptance_marks() const
   {
+    assert(!done());
     return current()->marks_;
   }
 
@@ -126,7 +139,7 @@ namespace vesk
   fasttgba_succ_iterator*
   fasttgbaexplicit::successors(const fasttgba_state* state) const
   {
-    auto s = dynamic_cast<const fast_explicit_state*>(state);
+    auto s = explicit_state_of(state);
     assert(s);
     return new fast_explicit_iterator(s, false, 0);
   }
@@ -135,7 +148,7 @@ namespace vesk
   fasttgbaexplicit::shuffled_successors(const fasttgba_state* state,
                                         int seed) const
   {
-    auto s = dynamic_cast<const fast_explicit_state*>(state);
+    auto s = explicit_state_of(state);
     assert(s);
     return new fast_explicit_iterator(s, true, seed);
   }
@@ -143,7 +156,7 @@ namespace vesk
   std::string
   fasttgbaexplicit::state_to_string(const fasttgba_state* state) const
   {
-    auto s = dynamic_cast<const fast_explicit_state*>(state);
+    auto s = explicit_state_of(state);
     assert(s);
     return std::to_string(s->state_id());
   }

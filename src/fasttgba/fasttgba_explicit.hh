@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +71,10 @@ namespace vesk
     mutable std::atomic<int> refs_;
   };
 
+  // s as an explicit state, null when it is none (the exact class is
+  // tested first, much cheaper than a dynamic_cast).
+  const fast_explicit_state* explicit_state_of(const fasttgba_state* s);
+
   // Visits the transitions of one explicit state in insertion order or in a
   // shuffled order.  Each thread owns one random generator, seeded by the
   // first explicit iterator the thread builds (0 for an ordinary one), so
@@ -81,22 +87,34 @@ namespace vesk
 
     void to_first() override { pos_ = 0; }
     void to_next() override { ++pos_; }
-    bool done() const override { return pos_ == order_.size(); }
+    bool done() const override { return pos_ == count_; }
     const fasttgba_state* destination() const override;
     cube condition_cube() const override;
     markset acceptance_marks() const override;
 
-    // The current transition's cube and marks, without a copy.
+    // The current transition's cube, marks and destination, without a
+    // copy and without a reference; the iterator is not done.
     const cube& current_cube() const { return current()->cube_; }
     const markset& current_marks() const { return current()->marks_; }
+    const fast_explicit_state* current_destination() const;
 
   private:
-    const transition* current() const;
+    // The current transition; the accessors of the interface assert that
+    // the iterator is not done.
+    const transition*
+    current() const
+    {
+      return source_->successors()[swarm_ ? order_[pos_] : pos_];
+    }
 
     const fast_explicit_state* source_;
+    // The shuffled positions, only when swarming: an ordinary iterator
+    // visits the positions in order and allocates nothing.
+    std::unique_ptr<int[]> order_;
+    // The number of transitions when the iterator was made.
+    std::uint32_t count_;
+    std::uint32_t pos_ = 0;
     bool swarm_;
-    std::vector<int> order_;
-    std::size_t pos_ = 0;
   };
 
   // A fast automaton stored state by state, built by make_state() and

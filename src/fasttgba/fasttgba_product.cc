@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace vesk
@@ -34,36 +35,64 @@ namespace vesk
 
     const fast_product_state*
     new_product_state(product_state_pool* pool, const fasttgba_state* left,
-                      const fasttgba_state* right)
+                      const fasttgba_state* right, bool borrows_left,
+                      bool borrows_right)
     {
-      return new (pool->allocate()) fast_product_state(left, right, pool);
+      return new (pool->allocate())
+        fast_product_state(left, right, pool, borrows_left, borrows_right);
+    }
+
+    // s as a product state, null when it is none.  Checks compare and
+    // expand states all the time: the exact class is tested first, which
+    // is much cheaper than a dynamic_cast.
+    const fast_product_state*
+    as_product(const fasttgba_state* s)
+    {
+      if (s && typeid(*s) == typeid(fast_product_state))
+        return static_cast<const fast_product_state*>(s);
+      return dynamic_cast<const fast_product_state*>(s);
+    }
+
+    const fast_explicit_state*
+    explicit_operand(const fasttgba_state* state)
+    {
+      auto s = explicit_state_of(state);
+      assert(s);
+      return s;
+    }
+
+    // An automaton of exactly the explicit class, whose iterators the
+    // product may keep inside its own and whose states it may borrow.
+    bool
+    is_explicit(const fasttgba* a)
+    {
+      return typeid(*a) == typeid(fasttgbaexplicit);
     }
   }
 
   fast_product_state::fast_product_state(const fasttgba_state* left,
                                          const fasttgba_state* right,
-                                         product_state_pool* pool)
-    : left_(left), right_(right), refs_(1), pool_(pool)
+                                         product_state_pool* pool,
+                                         bool borrows_left, bool borrows_right)
+    : left_(left), right_(right), refs_(1), borrows_left_(borrows_left),
+      borrows_right_(borrows_right), pool_(pool),
+      hash_(mix(left->hash_value()) ^ mix(right->hash_value()))
   {
   }
 
   int
   fast_product_state::compare_to(const fasttgba_state* other) const
   {
-    auto o = dynamic_cast<const fast_product_state*>(other);
+    auto o = as_product(other);
     assert(o);
-    int res = left_->compare_to(o->left_);
-    if (res)
-      return res;
+    // A component is equal to itself: shared components (always the case
+    // for borrowed explicit ones) need no call.
+    if (left_ != o->left_)
+      if (int res = left_->compare_to(o->left_))
+        return res;
+    if (right_ == o->right_)
+      return 0;
     return right_->compare_to(o->right_);
-  }
-
-  std::size_t
-  fast_product_state::hash_value() const
-  {
-    std::uint64_t l = mix(left_->hash_value());
-    std::uint64_t r = mix(right_->hash_value());
-    return l ^ r;
   }
 
   const fasttgba_state*
@@ -78,8 +107,10 @@ namespace vesk
   {
     if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1)
       return;
-    left_->release_reference();
-    right_->release_reference();
+    if (!borrows_left_)
+      left_->release_reference();
+    if (!borrows_right_)
+      right_->release_reference();
     product_state_pool* pool = pool_;
     this->~fast_product_state();
     pool->release(const_cast<fast_product_state*>(this));
@@ -96,10 +127,56 @@ namespace vesk
   {
   }
 
+  fast_product_iterator::fast_product_iterator(
+    const fasttgba* left, const fasttgba* right, bool left_explicit,
+    bool right_explicit, const fast_product_state* s, bool swarm, int seed,
+    product_state_pool* pool, bool right_marks_only)
+    : left_(nullptr), right_(nullptr), left_explicit_(nullptr),
+      right_explicit_(nullptr), pool_(pool),
+      right_marks_only_(right_marks_only), borrows_left_(left_explicit),
+      borrows_right_(right_explicit)
+  {
+    // Left first: shuffled explicit iterators draw from the thread's one
+    // generator in the order they are made.
+    std::unique_ptr<fasttgba_succ_iterator> l;
+    if (left_explicit)
+      left_explicit_ = &left_local_.emplace<fast_explicit_iterator>(
+        explicit_operand(s->left_state()), swarm, seed);
+    else
+      l.reset(swarm ? left->shuffled_successors(s->left_state(), seed)
+                    : left->successors(s->left_state()));
+    if (right_explicit)
+      right_explicit_ = &right_local_.emplace(
+        explicit_operand(s->right_state()), swarm, seed);
+    else
+      right_ = swarm ? right->shuffled_successors(s->right_state(), seed)
+                     : right->successors(s->right_state());
+    if (left_explicit)
+      left_ = &std::get<fast_explicit_iterator>(left_local_);
+    else
+      {
+        left_ = l.release();
+        left_explicit_ = dynamic_cast<const fast_explicit_iterator*>(left_);
+      }
+    if (right_explicit)
+      right_ = &*right_local_;
+    else
+      right_explicit_ = dynamic_cast<const fast_explicit_iterator*>(right_);
+  }
+
   fast_product_iterator::~fast_product_iterator()
   {
-    delete left_;
-    delete right_;
+    if (!borrows_left_)
+      delete left_;
+    if (!borrows_right_)
+      delete right_;
+  }
+
+  void
+  fast_product_iterator::read_left_cube()
+  {
+    if (!left_explicit_ && !left_->done())
+      left_local_.emplace<cube>(left_->condition_cube());
   }
 
   void
@@ -110,15 +187,17 @@ namespace vesk
       return;
     right_->to_first();
     left_->to_next();
+    read_left_cube();
   }
 
   bool
   fast_product_iterator::compatible_pair() const
   {
-    if (left_explicit_ && right_explicit_)
-      return left_explicit_->current_cube().compatible(
-        right_explicit_->current_cube());
-    return left_->condition_cube().compatible(right_->condition_cube());
+    const cube& l = left_explicit_ ? left_explicit_->current_cube()
+                                   : std::get<cube>(left_local_);
+    if (right_explicit_)
+      return l.compatible(right_explicit_->current_cube());
+    return l.compatible(right_->condition_cube());
   }
 
   void
@@ -134,6 +213,8 @@ namespace vesk
     left_->to_first();
     right_->to_first();
     no_pair_ = left_->done() || right_->done();
+    if (!no_pair_)
+      read_left_cube();
     skip_contradictions();
   }
 
@@ -153,9 +234,11 @@ namespace vesk
   const fasttgba_state*
   fast_product_iterator::destination() const
   {
-    const fasttgba_state* l = left_->destination();
-    const fasttgba_state* r = right_->destination();
-    return new_product_state(pool_, l, r);
+    const fasttgba_state* l = borrows_left_
+      ? left_explicit_->current_destination() : left_->destination();
+    const fasttgba_state* r = borrows_right_
+      ? right_explicit_->current_destination() : right_->destination();
+    return new_product_state(pool_, l, r, borrows_left_, borrows_right_);
   }
 
   cube
@@ -170,10 +253,12 @@ namespace vesk
   {
     if (right_marks_only_)
       return right_->acceptance_marks();
-    if (left_explicit_ && right_explicit_)
-      return left_explicit_->current_marks() | right_explicit_->current_marks();
-    markset l = left_->acceptance_marks();
-    l |= right_->acceptance_marks();
+    markset l = left_explicit_ ? left_explicit_->current_marks()
+                               : left_->acceptance_marks();
+    if (right_explicit_)
+      l |= right_explicit_->current_marks();
+    else
+      l |= right_->acceptance_marks();
     return l;
   }
 
@@ -181,7 +266,8 @@ namespace vesk
                                      const fasttgba* right,
                                      bool right_marks_only)
     : left_(left), right_(right), pool_(record_size),
-      right_marks_only_(right_marks_only)
+      right_marks_only_(right_marks_only), left_explicit_(is_explicit(left)),
+      right_explicit_(is_explicit(right))
   {
     assert(&(left_->get_dict()) == &(right_->get_dict()));
     assert(&(left_->get_acc()) == &(right_->get_acc()));
@@ -192,51 +278,36 @@ namespace vesk
   {
     const fasttgba_state* l = left_->initial_state();
     const fasttgba_state* r = right_->initial_state();
-    return new_product_state(&pool_, l, r);
+    // A borrowed state stays alive through its automaton's reference.
+    if (left_explicit_)
+      l->release_reference();
+    if (right_explicit_)
+      r->release_reference();
+    return new_product_state(&pool_, l, r, left_explicit_, right_explicit_);
   }
 
-  namespace
+  fasttgba_succ_iterator*
+  fasttgba_product::iterator_of(const fasttgba_state* state, bool swarm,
+                                int seed) const
   {
-    // The iterator over the pairs of l's and r's transitions, which owns
-    // both once made.
-    fasttgba_succ_iterator*
-    product_iterator(std::unique_ptr<fasttgba_succ_iterator> l,
-                     std::unique_ptr<fasttgba_succ_iterator> r,
-                     product_state_pool* pool, bool right_marks_only)
-    {
-      auto* res =
-        new fast_product_iterator(l.get(), r.get(), pool, right_marks_only);
-      l.release();
-      r.release();
-      return res;
-    }
+    auto s = as_product(state);
+    assert(s);
+    return new fast_product_iterator(left_, right_, left_explicit_,
+                                     right_explicit_, s, swarm, seed, &pool_,
+                                     right_marks_only_);
   }
 
   fasttgba_succ_iterator*
   fasttgba_product::successors(const fasttgba_state* state) const
   {
-    auto s = dynamic_cast<const fast_product_state*>(state);
-    assert(s);
-    std::unique_ptr<fasttgba_succ_iterator> l(
-      left_->successors(s->left_state()));
-    std::unique_ptr<fasttgba_succ_iterator> r(
-      right_->successors(s->right_state()));
-    return product_iterator(std::move(l), std::move(r), &pool_,
-                            right_marks_only_);
+    return iterator_of(state, false, 0);
   }
 
   fasttgba_succ_iterator*
   fasttgba_product::shuffled_successors(const fasttgba_state* state,
                                         int seed) const
   {
-    auto s = dynamic_cast<const fast_product_state*>(state);
-    assert(s);
-    std::unique_ptr<fasttgba_succ_iterator> l(
-      left_->shuffled_successors(s->left_state(), seed));
-    std::unique_ptr<fasttgba_succ_iterator> r(
-      right_->shuffled_successors(s->right_state(), seed));
-    return product_iterator(std::move(l), std::move(r), &pool_,
-                            right_marks_only_);
+    return iterator_of(state, true, seed);
   }
 
   ap_dict&
@@ -254,7 +325,7 @@ namespace vesk
   std::string
   fasttgba_product::state_to_string(const fasttgba_state* state) const
   {
-    auto s = dynamic_cast<const fast_product_state*>(state);
+    auto s = as_product(state);
     assert(s);
     std::string res = left_->state_to_string(s->left_state());
     res += " -- ";

@@ -1,30 +1,38 @@
 #pragma once
 
 #include "fasttgba/fasttgba.hh"
+#include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_state.hh"
 #include "fasttgba/product_state_pool.hh"
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace vesk
 {
-  class fast_explicit_iterator;
-
   // A state of a product: a pair of operand states, on each of which it
   // owns one reference.  Records come from the product's pool; the count
   // changes atomically and the thread whose release reaches zero gives the
   // components back and the record to the pool.
+  //
+  // A component from an explicit operand is borrowed instead: explicit
+  // states live as long as their automaton, which outlives the product and
+  // so every product state, and skipping their counts spares every
+  // product state two atomic operations on words that all threads share
+  // (the property automaton has few states).
   class fast_product_state : public fasttgba_state
   {
   public:
-    // Takes over one reference on each component.
+    // Takes over one reference on each component that is not borrowed.
     fast_product_state(const fasttgba_state* left, const fasttgba_state* right,
-                       product_state_pool* pool);
+                       product_state_pool* pool, bool borrows_left = false,
+                       bool borrows_right = false);
 
     int compare_to(const fasttgba_state* other) const override;
-    std::size_t hash_value() const override;
+    std::size_t hash_value() const override { return hash_; }
     const fasttgba_state* add_reference() const override;
     void release_reference() const override;
 
@@ -38,7 +46,13 @@ namespace vesk
     const fasttgba_state* left_;
     const fasttgba_state* right_;
     mutable std::atomic<int> refs_;
+    bool borrows_left_;
+    bool borrows_right_;
     product_state_pool* pool_;
+    // Every check hashes each state it meets at least once; the record
+    // has room for the hash, which then costs no virtual call nor a visit
+    // to the components.
+    std::size_t hash_;
   };
 
   // Pairs every left transition with every right transition, left
@@ -49,6 +63,14 @@ namespace vesk
     // Takes over both operand iterators.
     fast_product_iterator(fasttgba_succ_iterator* left,
                           fasttgba_succ_iterator* right,
+                          product_state_pool* pool, bool right_marks_only);
+    // The iterator over the successors of s, whose operands left and
+    // right are explicit automata when left_explicit and right_explicit
+    // say so: the iterators of those are kept inside this one instead of
+    // on the heap, and their states are borrowed.
+    fast_product_iterator(const fasttgba* left, const fasttgba* right,
+                          bool left_explicit, bool right_explicit,
+                          const fast_product_state* s, bool swarm, int seed,
                           product_state_pool* pool, bool right_marks_only);
     ~fast_product_iterator() override;
 
@@ -67,6 +89,9 @@ namespace vesk
     void skip_contradictions();
     // The cubes of the current pair do not contradict each other.
     bool compatible_pair() const;
+    // Reads the cube of the left transition, which the right iterator's
+    // whole round is compared with, when it cannot be read in place.
+    void read_left_cube();
 
     fasttgba_succ_iterator* left_;
     fasttgba_succ_iterator* right_;
@@ -76,8 +101,16 @@ namespace vesk
     const fast_explicit_iterator* right_explicit_;
     product_state_pool* pool_;
     bool right_marks_only_;
+    // The destinations of explicit iterators kept here are borrowed.
+    bool borrows_left_ = false;
+    bool borrows_right_ = false;
     // to_first() found an operand without successors.
     bool no_pair_ = false;
+    // An explicit left iterator kept here, or else the current left cube
+    // (read once per left transition); the two never meet, and a search
+    // keeps a product iterator for every state on its stack.
+    std::variant<std::monostate, fast_explicit_iterator, cube> left_local_;
+    std::optional<fast_explicit_iterator> right_local_;
   };
 
   // The synchronous product of two fast automata sharing their proposition
@@ -107,9 +140,16 @@ namespace vesk
     const product_state_pool& pool() const { return pool_; }
 
   private:
+    // The iterator over s's successors, shuffled with seed when swarm.
+    fasttgba_succ_iterator*
+    iterator_of(const fasttgba_state* s, bool swarm, int seed) const;
+
     const fasttgba* left_;
     const fasttgba* right_;
     mutable product_state_pool pool_;
     bool right_marks_only_;
+    // The operands are explicit automata, whose states the product borrows.
+    bool left_explicit_;
+    bool right_explicit_;
   };
 }

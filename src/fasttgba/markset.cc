@@ -94,12 +94,11 @@ namespace vesk
     return static_cast<int>(m);
   }
 
-  markset&
-  markset::operator|=(const markset& other)
+  void
+  markset::unite_padded(const markset& other)
   {
     combine_bits(markset_, other.markset_,
                  [](fast_bitset& a, const fast_bitset& b) { a |= b; });
-    return *this;
   }
 
   markset&

@@ -45,7 +45,17 @@ namespace vesk
     std::size_t size() const { return markset_.size(); }
     const acc_dict& get_acc() const { return *accs_; }
 
-    markset& operator|=(const markset& other);
+    // The checks unite marks at every merge: sets of one size, the common
+    // case, skip the padding.
+    markset&
+    operator|=(const markset& other)
+    {
+      if (markset_.size() == other.markset_.size())
+        markset_ |= other.markset_;
+      else
+        unite_padded(other);
+      return *this;
+    }
     markset& operator&=(const markset& other);
     markset& operator^=(const markset& other);
     // Difference: this and not other.
@@ -65,6 +75,7 @@ namespace vesk
     std::uint32_t to_word() const;
 
   private:
+    void unite_padded(const markset& other);
     fast_bitset word_bits(std::uint32_t word) const;
 
     fast_bitset markset_;

@@ -5,17 +5,70 @@
 #include <algorithm>
 #include <cassert>
 #include <new>
+#include <unordered_set>
 
 namespace vesk
 {
+  namespace
+  {
+    std::atomic<std::uint64_t> next_serial = 1;
+
+    // The serial numbers of the pools alive, so that a thread giving up a
+    // share of a destroyed pool leaves it alone.
+    struct live_pools
+    {
+      std::mutex mutex;
+      std::unordered_set<std::uint64_t> serials;
+    };
+
+    live_pools&
+    registry()
+    {
+      static live_pools r;
+      return r;
+    }
+
+    thread_local product_state_pool::thread_share current;
+  }
+
+  void
+  product_state_pool::thread_share::give_up()
+  {
+    if (serial)
+      {
+        live_pools& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.serials.count(serial))
+          {
+            std::lock_guard<std::mutex> pool_lock(pool->mutex_);
+            pool->take_back(*this);
+          }
+      }
+    serial = 0;
+    pool = nullptr;
+    free = free_tail = nullptr;
+    start = end = nullptr;
+  }
+
   product_state_pool::product_state_pool(std::size_t element_size)
-    : element_size_(element_size)
+    : element_size_(element_size), serial_(next_serial.fetch_add(1))
   {
     assert(element_size_ >= sizeof(link));
+    live_pools& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.serials.insert(serial_);
   }
 
   product_state_pool::~product_state_pool()
   {
+    {
+      live_pools& r = registry();
+      std::lock_guard<std::mutex> lock(r.mutex);
+      r.serials.erase(serial_);
+    }
+    // The records of this thread's share go with the chunks.
+    if (current.serial == serial_)
+      current.give_up();
     while (chunks_)
       {
         link* previous = chunks_->next;
@@ -45,17 +98,82 @@ namespace vesk
     return chunk_count_;
   }
 
+  void
+  product_state_pool::take_back(thread_share& s)
+  {
+    if (s.free)
+      {
+        // The thread's records were released after the pool's own.
+        s.free_tail->next = free_list_;
+        if (!free_list_)
+          free_tail_ = s.free_tail;
+        free_list_ = s.free;
+        has_free_.store(true, std::memory_order_relaxed);
+      }
+    // One unused part of a chunk is kept, the larger.
+    if (s.end - s.start > free_end_ - free_start_)
+      {
+        free_start_ = s.start;
+        free_end_ = s.end;
+      }
+  }
+
+  void
+  product_state_pool::hand_out(thread_share& s)
+  {
+    if (free_list_)
+      {
+        // The share's own records were released later: they stay first.
+        if (s.free)
+          s.free_tail->next = free_list_;
+        else
+          s.free = free_list_;
+        s.free_tail = free_tail_;
+        free_list_ = free_tail_ = nullptr;
+        has_free_.store(false, std::memory_order_relaxed);
+      }
+    if (free_end_ - free_start_ > s.end - s.start)
+      {
+        std::swap(s.start, free_start_);
+        std::swap(s.end, free_end_);
+      }
+  }
+
+  product_state_pool::thread_share&
+  product_state_pool::share()
+  {
+    thread_share& s = current;
+    if (s.serial != serial_)
+      {
+        s.give_up();
+        s.serial = serial_;
+        s.pool = this;
+        std::lock_guard<std::mutex> lock(mutex_);
+        hand_out(s);
+      }
+    return s;
+  }
+
   void*
   product_state_pool::allocate()
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (free_list_)
+    thread_share& s = share();
+    // Records given back by threads that ended, or that turned to another
+    // pool, come before any new place.
+    if (!s.free && has_free_.load(std::memory_order_relaxed))
       {
-        link* record = free_list_;
-        free_list_ = record->next;
+        std::lock_guard<std::mutex> lock(mutex_);
+        hand_out(s);
+      }
+    if (s.free)
+      {
+        link* record = s.free;
+        s.free = record->next;
+        if (!s.free)
+          s.free_tail = nullptr;
         return record;
       }
-    if (static_cast<std::size_t>(free_end_ - free_start_) < element_size_)
+    if (static_cast<std::size_t>(s.end - s.start) < element_size_)
       {
         // Mapped rather than allocated: the pages of a chunk are only
         // materialised when records are carved from them, so a small
@@ -65,25 +183,28 @@ namespace vesk
         if (mapped == MAP_FAILED)
           throw std::bad_alloc();
         char* chunk = static_cast<char*>(mapped);
+        std::lock_guard<std::mutex> lock(mutex_);
         // The first record's place holds the link to the previous chunk.
         link* head = reinterpret_cast<link*>(chunk);
         head->next = chunks_;
         chunks_ = head;
         ++chunk_count_;
-        free_start_ = chunk + element_size_;
-        free_end_ = chunk + chunk_size();
+        s.start = chunk + element_size_;
+        s.end = chunk + chunk_size();
       }
-    void* record = free_start_;
-    free_start_ += element_size_;
+    void* record = s.start;
+    s.start += element_size_;
     return record;
   }
 
   void
   product_state_pool::release(void* record)
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    thread_share& s = share();
     link* l = static_cast<link*>(record);
-    l->next = free_list_;
-    free_list_ = l;
+    l->next = s.free;
+    if (!s.free)
+      s.free_tail = l;
+    s.free = l;
   }
 }

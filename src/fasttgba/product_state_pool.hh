@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace vesk
@@ -9,6 +11,15 @@ namespace vesk
   // mapped from the system.  Released records are reused most
   // recent first; chunks go back to the system only when the pool is
   // destroyed.  Allocation and release are safe from several threads.
+  //
+  // Every product state is allocated and released through here, by every
+  // worker thread at once, so the hot path takes no lock: each thread
+  // keeps the free list and the unused part of a chunk of the pool it
+  // last used (a record released by another thread joins that thread's
+  // list).  A thread that turns to another pool, or ends, hands its list
+  // and its part of a chunk back to the pool, which gives them to the next
+  // thread that turns to it; so one thread alone sees exactly one free
+  // list and one chunk being carved, whatever pools it alternates between.
   class product_state_pool
   {
   public:
@@ -24,18 +35,53 @@ namespace vesk
     std::size_t records_per_chunk() const;
     std::size_t chunk_count() const;
 
-  private:
     struct link
     {
       link* next;
     };
+    // What one thread holds of one pool: its free list (with its last
+    // record, to hand it back at once) and the unused part of a chunk.
+    // Each thread has one; it names its pool by serial number.
+    struct thread_share
+    {
+      std::uint64_t serial = 0;
+      product_state_pool* pool = nullptr;
+      link* free = nullptr;
+      link* free_tail = nullptr;
+      char* start = nullptr;
+      char* end = nullptr;
 
+      thread_share() = default;
+      thread_share(const thread_share&) = delete;
+      thread_share& operator=(const thread_share&) = delete;
+      // Hands the share back to its pool, if that pool still lives.
+      ~thread_share() { give_up(); }
+      void give_up();
+    };
+
+  private:
     std::size_t chunk_size() const;
+    // The calling thread's share, made this pool's.
+    thread_share& share();
+    // Under the lock: takes back what a thread gives up.
+    void take_back(thread_share& s);
+    // Under the lock: moves the pool's free list and unused part of a
+    // chunk to s.
+    void hand_out(thread_share& s);
 
     std::size_t element_size_;
+    // Identifies this pool among all pools the process ever made: a
+    // thread's share names the pool it belongs to by this number, which
+    // is never reused, so a share of a destroyed pool is recognised.
+    std::uint64_t serial_;
+    // What no thread holds (under mutex_): records given back, most
+    // recently released first, and the unused part of a chunk.
     link* free_list_ = nullptr;
+    link* free_tail_ = nullptr;
     char* free_start_ = nullptr;
     char* free_end_ = nullptr;
+    // free_list_ is not empty; read without the lock.
+    std::atomic<bool> has_free_ = false;
     link* chunks_ = nullptr;
     std::size_t chunk_count_ = 0;
     mutable std::mutex mutex_;

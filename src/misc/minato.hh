@@ -49,8 +49,16 @@ namespace vesk
     };
 
     void start(bdd f, bool own_vars, const bdd& vars);
-    step& new_step();
-    void seal(step& s);
+
+    // What next_cube does with the top step, one function per state.
+    bool open_step(step& l);
+    void open_second_branch(step& l);
+    void open_remainder(step& l);
+    void join_covers(step& l);
+
+    void open_first_branch(step& l, int x);
+    bdd yield_upper();
+    void push_step(const bdd& lower, const bdd& upper, const bdd& vars);
 
     std::deque<step> pending_;
     std::stack<bdd, std::deque<bdd>> cube_stack_;

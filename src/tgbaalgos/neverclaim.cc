@@ -200,16 +200,22 @@ namespace vesk
     }
   }
 
+  bool
+  never_claim_degeneralizes(const tgba* g)
+  {
+    // With transitions that disagree, no state of g is accepting as a
+    // whole: the degeneralization moves acceptance onto states, and all
+    // transitions of each of its states agree.
+    return !dynamic_cast<const sba*>(g)
+      && g->number_of_acceptance_conditions() == 1 && acceptance_disagrees(g);
+  }
+
   std::ostream&
   write_never_claim(std::ostream& os, const tgba* g, const ltl::formula* f,
                     bool comments)
   {
     assert(g->number_of_acceptance_conditions() <= 1);
-    // With transitions that disagree, no state of g is accepting as a
-    // whole: the degeneralization moves acceptance onto states, and all
-    // transitions of each of its states agree.
-    if (!dynamic_cast<const sba*>(g) && g->number_of_acceptance_conditions() == 1
-        && acceptance_disagrees(g))
+    if (never_claim_degeneralizes(g))
       {
         tgba_sba_proxy proxy(g);
         return write_claim(os, &proxy, f, comments);

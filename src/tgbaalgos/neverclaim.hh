@@ -19,4 +19,9 @@ namespace vesk
   std::ostream& write_never_claim(std::ostream& os, const tgba* g,
                                   const ltl::formula* f = nullptr,
                                   bool comments = false);
+
+  // Whether write_never_claim writes the claim of g's state-based
+  // degeneralization (tgba_sba_proxy) instead of g's: a consumer that
+  // explores g beside Spin must explore that same automaton.
+  bool never_claim_degeneralizes(const tgba* g);
 }

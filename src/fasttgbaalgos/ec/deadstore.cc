@@ -6,8 +6,8 @@ namespace vesk
 {
   deadstore::~deadstore()
   {
-    for (const fasttgba_state* s : store_)
-      s->release_reference();
+    for (auto& e : store_)
+      e.first->release_reference();
   }
 
   void
@@ -20,6 +20,6 @@ namespace vesk
   bool
   deadstore::contains(const fasttgba_state* state) const
   {
-    return store_.find(state) != store_.end();
+    return store_.contains(state);
   }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "fasttgba/fasttgba_state.hh"
+#include "fasttgbaalgos/ec/state_map.hh"
 
 #include <cstddef>
-#include <unordered_set>
 
 namespace vesk
 {
@@ -24,8 +24,6 @@ namespace vesk
     std::size_t size() const { return store_.size(); }
 
   private:
-    std::unordered_set<const fasttgba_state*, fasttgba_state_ptr_hash,
-                       fasttgba_state_ptr_equal>
-      store_;
+    fast_state_hash_set store_;
   };
 }

@@ -7,21 +7,19 @@
 #include "fasttgba/fasttgba.hh"
 #include "fasttgba/fasttgba_state.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
+#include "fasttgbaalgos/ec/state_map.hh"
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace vesk
 {
   // States keyed by equality (product states may be distinct objects).
-  using state_index_map =
-    std::unordered_map<const fasttgba_state*, int, fasttgba_state_ptr_hash,
-                       fasttgba_state_ptr_equal>;
+  using state_index_map = fast_state_hash_map<int>;
 
   // An entry of a depth-first stack: the state, its successor iterator
   // (null until the successors are first asked for) and the state's index
@@ -170,8 +168,8 @@ namespace vesk
   inline void
   release_keys(const state_index_map& m)
   {
-    for (auto& [s, n] : m)
-      s->release_reference();
+    for (auto& e : m)
+      e.first->release_reference();
   }
 
   // Closes the component made of the states of live from index from on,

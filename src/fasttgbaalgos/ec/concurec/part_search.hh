@@ -14,9 +14,11 @@
 
 namespace vesk
 {
-  using state_set = std::unordered_set<const fasttgba_state*,
-                                       fasttgba_state_ptr_hash,
-                                       fasttgba_state_ptr_equal>;
+  // A set of fast states, found by state equality (hash_value and
+  // compare_to): the states on the parts' depth-first stacks.
+  using fast_state_set = std::unordered_set<const fasttgba_state*,
+                                            fasttgba_state_ptr_hash,
+                                            fasttgba_state_ptr_equal>;
 
   // An entry of the parts' depth-first stacks.
   struct part_entry
@@ -60,7 +62,7 @@ namespace vesk
     bool push_state(const fasttgba_state* s, Accepting& accepting);
 
     std::vector<part_entry> todo;
-    state_set H;
+    fast_state_set H;
     deadstore dead_;
     std::uint32_t max_todo_ = 0;
     std::uint32_t max_h_and_dead_ = 0;

@@ -63,7 +63,7 @@ namespace vesk
     shared_flag* stop_weak_;
     bool counterexample_ = false;
     std::vector<part_entry> todo;
-    state_set H;
+    fast_state_set H;
     worker_time start_{};
     worker_time end_{};
   };

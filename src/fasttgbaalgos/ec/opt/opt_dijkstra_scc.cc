@@ -72,6 +72,11 @@ namespace vesk
     if (with_marks)
       m |= todo.back().lasttr->acceptance_marks();
     assert(todo[r].state);
+    // The top root is absorbed as well when the back edge leaves its
+    // component: a worker that passes the unions on must unite it too, or
+    // its state outlives the component's death in the shared union-find.
+    if (p < static_cast<unsigned>(todo[r].position))
+      root_merged(d, todo[r].state, m);
     while (p < static_cast<unsigned>(todo[r].position))
       {
         ++merge_pop_count_;

@@ -52,7 +52,8 @@ namespace vesk
     // stack: its states move to the dead store (parallel workers keep them
     // in a shared structure instead).  True when s was alone in it.
     virtual bool close_root(const fasttgba_state* s, int k);
-    // Called by merge() for each root it pops into the merged component:
+    // Called by merge() for each root it pops into the merged component,
+    // the top one first, then each root below down to the one that stays:
     // d is the back edge's destination, root the popped root's state and m
     // the marks gathered so far.  Parallel workers pass the union on.
     virtual void

@@ -16,13 +16,13 @@
 #include "fasttgbaalgos/ec/opt/opt_tarjan_scc.hh"
 #include "parts.hh"
 #include "support/fast_automata.hh"
+#include "worker_support.hh"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,32 +31,9 @@ using namespace vesk;
 
 namespace
 {
-  std::vector<std::string>
-  fields(const std::string& line)
-  {
-    std::vector<std::string> res;
-    std::stringstream in(line);
-    for (std::string f; std::getline(in, f, ',');)
-      res.push_back(f);
-    return res;
-  }
-
-  // Runs f with standard output captured and thrown away (the shared
-  // structures print their summaries when destroyed).
-  template <typename F>
-  void
-  quietly(F f)
-  {
-    testing::internal::CaptureStdout();
-    f();
-    testing::internal::GetCapturedStdout();
-  }
-
-  struct flags
-  {
-    shared_flag stop{0};
-    shared_flag stop_strong{0};
-  };
+  using test::fields;
+  using test::flags;
+  using test::quietly;
 
   // The concurrent SCC worker of each kind, alone.
   template <typename Worker>

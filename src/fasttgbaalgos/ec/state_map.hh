@@ -1,0 +1,238 @@
+#pragma once
+
+#include "fasttgba/fasttgba_state.hh"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace vesk
+{
+  // A hash map from fast states (hashed and compared through
+  // fasttgba_state_ptr_hash and fasttgba_state_ptr_equal, since equal
+  // product states may be distinct objects) to values, for the checks'
+  // state maps and dead stores.
+  //
+  // Why not std::unordered_map: a check looks up every successor it meets,
+  // and a node-based table pays a heap node per state, a bucket array
+  // beside it and two or three dependent cache misses per lookup before it
+  // even compares a state.  Here the slots sit in one array (open
+  // addressing, linear probing, deletion by backward shift, so no
+  // tombstones): a slot holds the state, its value and 32 bits of its
+  // mixed hash, which both place it and spare almost every comparison of
+  // unequal states.  Slots are 16 bytes for a set or a map to int.
+  //
+  // Iteration visits the slots in array order, not in insertion order; the
+  // checks iterate only to give every state back.
+  template <typename Value>
+  class fast_state_hash_map
+  {
+  public:
+    struct slot
+    {
+      const fasttgba_state* first;
+      [[no_unique_address]] Value second;
+      std::uint32_t tag;
+    };
+
+    template <typename Slot>
+    class basic_iterator
+    {
+    public:
+      basic_iterator(Slot* s, Slot* end) : s_(s), end_(end) { skip(); }
+      Slot& operator*() const { return *s_; }
+      Slot* operator->() const { return s_; }
+      basic_iterator&
+      operator++()
+      {
+        ++s_;
+        skip();
+        return *this;
+      }
+      bool operator==(const basic_iterator& o) const { return s_ == o.s_; }
+      bool operator!=(const basic_iterator& o) const { return s_ != o.s_; }
+
+    private:
+      friend class fast_state_hash_map;
+      void
+      skip()
+      {
+        while (s_ != end_ && !s_->first)
+          ++s_;
+      }
+      Slot* s_;
+      Slot* end_;
+    };
+    using iterator = basic_iterator<slot>;
+    using const_iterator = basic_iterator<const slot>;
+
+    fast_state_hash_map() = default;
+    fast_state_hash_map(const fast_state_hash_map&) = delete;
+    fast_state_hash_map& operator=(const fast_state_hash_map&) = delete;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+    void
+    clear()
+    {
+      slots_.reset();
+      mask_ = 0;
+      size_ = 0;
+    }
+
+    iterator begin() { return {slots_.get(), slots_end()}; }
+    iterator end() { return {slots_end(), slots_end()}; }
+    const_iterator begin() const { return {slots_.get(), slots_end()}; }
+    const_iterator end() const { return {slots_end(), slots_end()}; }
+
+    iterator
+    find(const fasttgba_state* s)
+    {
+      slot* e = lookup(s, tag_of(s));
+      return e ? iterator(e, slots_end()) : end();
+    }
+    const_iterator
+    find(const fasttgba_state* s) const
+    {
+      const slot* e =
+        const_cast<fast_state_hash_map*>(this)->lookup(s, tag_of(s));
+      return e ? const_iterator(e, slots_end()) : end();
+    }
+    bool contains(const fasttgba_state* s) const { return find(s) != end(); }
+
+    // Inserts s -> v unless an equal state is there already, which keeps
+    // its value.
+    std::pair<iterator, bool>
+    emplace(const fasttgba_state* s, Value v)
+    {
+      std::uint32_t tag = tag_of(s);
+      if (slot* e = lookup(s, tag))
+        return {iterator(e, slots_end()), false};
+      if ((size_ + 1) * 4 > capacity() * 3)
+        grow();
+      slot* e = place(s, v, tag);
+      ++size_;
+      return {iterator(e, slots_end()), true};
+    }
+    std::pair<iterator, bool>
+    insert(const fasttgba_state* s)
+    {
+      return emplace(s, Value());
+    }
+    std::pair<iterator, bool>
+    insert(const std::pair<const fasttgba_state*, Value>& kv)
+    {
+      return emplace(kv.first, kv.second);
+    }
+
+    // The value of s, inserted as Value() when s is missing.
+    Value&
+    operator[](const fasttgba_state* s)
+    {
+      return emplace(s, Value()).first->second;
+    }
+
+    std::size_t
+    erase(const fasttgba_state* s)
+    {
+      slot* e = lookup(s, tag_of(s));
+      if (!e)
+        return 0;
+      remove(e);
+      return 1;
+    }
+    void erase(iterator i) { remove(i.s_); }
+
+  private:
+    std::size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
+    slot* slots_end() const { return slots_.get() + capacity(); }
+
+    // The high half of a multiplicative mix of the state's hash: its low
+    // bits are the home slot, so the tag alone places a slot again when
+    // the array grows, without asking the state for its hash.
+    static std::uint32_t
+    tag_of(const fasttgba_state* s)
+    {
+      std::uint64_t h = fasttgba_state_ptr_hash()(s);
+      return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+
+    slot*
+    lookup(const fasttgba_state* s, std::uint32_t tag)
+    {
+      if (!slots_)
+        return nullptr;
+      for (std::size_t i = tag & mask_;; i = (i + 1) & mask_)
+        {
+          slot& e = slots_[i];
+          if (!e.first)
+            return nullptr;
+          if (e.tag == tag
+              && (e.first == s || fasttgba_state_ptr_equal()(s, e.first)))
+            return &e;
+        }
+    }
+
+    // The first free slot from s's home; there is one.
+    slot*
+    place(const fasttgba_state* s, Value v, std::uint32_t tag)
+    {
+      std::size_t i = tag & mask_;
+      while (slots_[i].first)
+        i = (i + 1) & mask_;
+      slots_[i] = {s, std::move(v), tag};
+      return &slots_[i];
+    }
+
+    void
+    grow()
+    {
+      std::size_t old_capacity = capacity();
+      std::size_t capacity = old_capacity ? 2 * old_capacity : 16;
+      // Homes come from 32-bit tags.
+      assert(capacity - 1 <= std::numeric_limits<std::uint32_t>::max());
+      std::unique_ptr<slot[]> old = std::move(slots_);
+      slots_ = std::make_unique<slot[]>(capacity);
+      mask_ = capacity - 1;
+      for (std::size_t i = 0; i < old_capacity; ++i)
+        if (old[i].first)
+          place(old[i].first, std::move(old[i].second), old[i].tag);
+    }
+
+    // Empties e and moves back the slots of its probe run that may sit
+    // there, so that every slot stays reachable from its home.
+    void
+    remove(slot* e)
+    {
+      std::size_t hole = e - slots_.get();
+      for (std::size_t j = (hole + 1) & mask_; slots_[j].first;
+           j = (j + 1) & mask_)
+        {
+          std::size_t home = slots_[j].tag & mask_;
+          // Distances from home, modulo the capacity: the slot at j may
+          // fill the hole when the hole lies between its home and j.
+          if (((j - home) & mask_) >= ((j - hole) & mask_))
+            {
+              slots_[hole] = std::move(slots_[j]);
+              hole = j;
+            }
+        }
+      slots_[hole].first = nullptr;
+      --size_;
+    }
+
+    std::unique_ptr<slot[]> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+  };
+
+  // A set of fast states, as the map above without values.
+  struct no_value
+  {
+  };
+  using fast_state_hash_set = fast_state_hash_map<no_value>;
+}
