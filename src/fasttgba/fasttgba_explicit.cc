@@ -70,15 +70,16 @@ namespace vesk
 
   fast_explicit_iterator::fast_explicit_iterator(
     const fast_explicit_state* source, bool swarm, int seed)
-    : source_(source), count_(source->successors().size()), swarm_(swarm)
+    : source_(source), count_(source->successors().size())
   {
     if (!generator.seeded)
       {
         generator.engine.seed(seed);
         generator.seeded = true;
       }
-    if (!swarm_)
+    if (!swarm)
       return;
+    // Never null, even without transitions: a null order_ means no swarm.
     order_ = std::make_unique<int[]>(count_);
     for (std::size_t i = 0; i < count_; ++i)
       order_[i] = static_cast<int>(i);

@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <variant>
 
 namespace vesk
 {
@@ -57,6 +57,17 @@ namespace vesk
 
   // Pairs every left transition with every right transition, left
   // outermost, skipping the pairs whose cubes contradict each other.
+  //
+  // A search keeps one of these for every state on its depth-first stack,
+  // which on a large strongly connected component holds nearly every
+  // state: the iterator is kept small.  An operand iterator of the
+  // explicit class lives inside it (the right one when both are explicit,
+  // that being where property automata go) and is read in place.  When
+  // the right iterator is explicit with at most 64 transitions, the cube
+  // of each left transition is compared with the whole round of right
+  // cubes at once, and the places that fit are kept as bits; otherwise the
+  // left cube is kept (on the heap, which only iterators over two
+  // automata of other classes need) and each pair is compared in turn.
   class fast_product_iterator : public fasttgba_succ_iterator
   {
   public:
@@ -66,17 +77,19 @@ namespace vesk
                           product_state_pool* pool, bool right_marks_only);
     // The iterator over the successors of s, whose operands left and
     // right are explicit automata when left_explicit and right_explicit
-    // say so: the iterators of those are kept inside this one instead of
-    // on the heap, and their states are borrowed.
+    // say so: one iterator of those is kept inside this one instead of on
+    // the heap, and their states are borrowed.
     fast_product_iterator(const fasttgba* left, const fasttgba* right,
                           bool left_explicit, bool right_explicit,
                           const fast_product_state* s, bool swarm, int seed,
                           product_state_pool* pool, bool right_marks_only);
+    fast_product_iterator(const fast_product_iterator&) = delete;
+    fast_product_iterator& operator=(const fast_product_iterator&) = delete;
     ~fast_product_iterator() override;
 
     void to_first() override;
     void to_next() override;
-    bool done() const override;
+    bool done() const override { return done_; }
     const fasttgba_state* destination() const override;
     cube condition_cube() const override;
     markset acceptance_marks() const override;
@@ -85,32 +98,55 @@ namespace vesk
     virtual fasttgba_succ_iterator* right_iterator() const { return right_; }
 
   private:
+    // Notes which operand iterators are explicit and how pairs are
+    // matched; the operand iterators are in place.
+    void classify();
+    // The left iterator was moved: done_ when it is done.
+    bool left_done();
+    // From the left transition in hand on (and the right iterator on its
+    // first transition), stops at the first pair whose cubes fit.
+    void settle();
+    // The places of the right round whose cubes fit the left transition's.
+    std::uint64_t fitting_places() const;
+    // Pair by pair: the next pair, and whether the current one fits.
     void step();
-    void skip_contradictions();
-    // The cubes of the current pair do not contradict each other.
     bool compatible_pair() const;
-    // Reads the cube of the left transition, which the right iterator's
-    // whole round is compared with, when it cannot be read in place.
-    void read_left_cube();
+    const cube& left_cube() const;
+    const fast_explicit_iterator*
+    explicit_left() const
+    {
+      return static_cast<const fast_explicit_iterator*>(left_);
+    }
+    fast_explicit_iterator*
+    explicit_right() const
+    {
+      return static_cast<fast_explicit_iterator*>(right_);
+    }
 
     fasttgba_succ_iterator* left_;
     fasttgba_succ_iterator* right_;
-    // The operand iterators when they are explicit ones, whose cubes and
-    // marks can be read without copies; null otherwise.
-    const fast_explicit_iterator* left_explicit_;
-    const fast_explicit_iterator* right_explicit_;
     product_state_pool* pool_;
+    // By places: the places of the right round not yet visited whose
+    // cubes fit the current left transition; the lowest is the current.
+    std::uint64_t fitting_ = 0;
+    // Pair by pair, when the left iterator is not explicit: its current
+    // cube, read once per left transition.
+    std::unique_ptr<cube> left_cube_;
     bool right_marks_only_;
-    // The destinations of explicit iterators kept here are borrowed.
+    // The destinations of explicit operands are borrowed.
     bool borrows_left_ = false;
     bool borrows_right_ = false;
-    // to_first() found an operand without successors.
-    bool no_pair_ = false;
-    // An explicit left iterator kept here, or else the current left cube
-    // (read once per left transition); the two never meet, and a search
-    // keeps a product iterator for every state on its stack.
-    std::variant<std::monostate, fast_explicit_iterator, cube> left_local_;
-    std::optional<fast_explicit_iterator> right_local_;
+    // The operand iterators are of the explicit class, read in place.
+    bool left_explicit_ = false;
+    bool right_explicit_ = false;
+    bool by_places_ = false;
+    bool done_ = false;
+    // The explicit iterator kept inside, when left_ or right_ points to
+    // it.
+    union
+    {
+      fast_explicit_iterator local_;
+    };
   };
 
   // The synchronous product of two fast automata sharing their proposition
