@@ -20,7 +20,8 @@ namespace vesk
   // unobservable_props, when given, switches to a one-hot event encoding
   // in which the observable events are the formula's own propositions and
   // observable_props; reduce_options are the bits given to
-  // reduce_to_fixpoint for the input and every destination (0: none);
+  // reduce_to_fixpoint for the input and, less opt_containment and
+  // opt_containment_stronger, for every destination (0: none);
   // one_transition_per_cube makes one transition per cube of a condition.
   tgba_explicit_formula* mtl2tgba_fm(
     const ltl::formula* f, bdd_dict* dict, bool enumerate_letters = false,

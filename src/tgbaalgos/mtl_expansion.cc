@@ -15,6 +15,23 @@ namespace vesk
 {
   using namespace ltl;
 
+  namespace
+  {
+    // A destination is the conjunction of what its source promised, and
+    // its acceptance rests on the eventualities it still shows: the tableau
+    // registers a promise only for an eventuality it meets.  The
+    // containment rules may absorb one conjunct into another of the same
+    // language (F a & G X F a becomes G X F a), and the promise of F a,
+    // pending from the source, would then never be kept.  The input has
+    // no pending promise, so it may take every rule.
+    unsigned
+    without_containment(int reduce_options)
+    {
+      return static_cast<unsigned>(reduce_options)
+        & ~(opt_containment | opt_containment_stronger);
+    }
+  }
+
   timed_expansion::timed_expansion(const formula* f, bdd_dict* dict,
                                    bool fair_loop_approx,
                                    const proposition_set* unobservable_props,
@@ -23,7 +40,7 @@ namespace vesk
                                    bool one_transition_per_cube)
     : dict_(dict), fair_loop_approx_(fair_loop_approx),
       unobservable_(unobservable_props != nullptr),
-      reduce_options_(reduce_options),
+      destination_reduce_options_(without_containment(reduce_options)),
       one_transition_per_cube_(one_transition_per_cube)
   {
     formula_holder start(prepare_for_tableau(f, reduce_options));
@@ -156,9 +173,10 @@ namespace vesk
   formula_holder
   timed_expansion::reduce_destination(formula_holder dest)
   {
-    if (reduce_options_ == 0)
+    if (destination_reduce_options_ == 0)
       return dest;
-    formula_holder reduced(reduce_to_fixpoint(dest.get(), reduce_options_));
+    formula_holder reduced(reduce_to_fixpoint(dest.get(),
+                                              destination_reduce_options_));
     dest.reset();
     if (reduced.get() == constant::false_node())
       return formula_holder();

@@ -49,8 +49,8 @@ namespace vesk
     // The reset fix-up: afterwards every reset literal of the label means
     // that its clock is reset.
     bdd fix_resets(const bdd& label, const ltl::formula* dest);
-    // Reduces dest when asked to; nothing when the destination became
-    // false.
+    // Reduces dest with the caller's options less the containment ones;
+    // nothing when the destination became false.
     ltl::formula_holder reduce_destination(ltl::formula_holder dest);
     // The first formula with the same translation as dest (taking dest's
     // reference and giving one of the representative).
@@ -78,7 +78,6 @@ namespace vesk
 
     translation_vars& vars() { return *vars_; }
     state_translator& states() { return *states_; }
-    int reduce_options() const { return reduce_options_; }
 
   private:
     void encode_events(const ltl::formula* f,
@@ -93,7 +92,7 @@ namespace vesk
     bdd_dict* dict_;
     bool fair_loop_approx_;
     bool unobservable_;
-    int reduce_options_;
+    unsigned destination_reduce_options_;
     bool one_transition_per_cube_;
     std::unique_ptr<translation_vars> vars_;
     std::unique_ptr<state_translator> states_;

@@ -3,9 +3,11 @@
 #include "ltlast/formula.hh"
 #include "ltlast/refformula.hh"
 #include "parser/default_environment.hh"
+#include "parser/parse.hh"
 
 #include <cstdint>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace vesk::test
@@ -15,6 +17,18 @@ namespace vesk::test
   prop(const std::string& name)
   {
     return ltl::default_environment::singleton().lookup(name);
+  }
+
+  // A formula in the program's own syntax, timed operators included, one
+  // reference for the caller; text that does not parse cleanly throws.
+  inline ltl::formula*
+  parse_text(const std::string& text)
+  {
+    ltl::parse_diagnostic_list errors;
+    ltl::formula* f = ltl::parse_formula_text(text, errors);
+    if (!errors.empty() || !f)
+      throw std::invalid_argument("cannot parse " + text);
+    return f;
   }
 
   inline std::uint32_t

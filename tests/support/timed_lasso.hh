@@ -39,6 +39,22 @@ namespace vesk::test
     return w;
   }
 
+  // A timed word over a and b from (delay, letters that hold) pairs, the
+  // cycle starting at loop: timed_ab_word({{0, "a"}, {1, "ab"}}, 1).
+  inline lasso_word
+  timed_ab_word(const std::vector<std::pair<unsigned, std::string>>& letters,
+                std::size_t loop)
+  {
+    lasso_word w{{}, loop};
+    for (auto& [delay, holds] : letters)
+      {
+        w.delays.push_back(delay);
+        w.letters.push_back({{"a", holds.find('a') != holds.npos},
+                             {"b", holds.find('b') != holds.npos}});
+      }
+    return w;
+  }
+
   // The clock-reset variables of cond, as a cube.
   inline bdd
   reset_variables(const bdd_dict& d, const bdd& cond)

@@ -9,8 +9,8 @@
 #include "ltlvisit/apcollect.hh"
 #include "ltlvisit/prepare.hh"
 #include "ltlvisit/tostring.hh"
-#include "parser/parse.hh"
 #include "support/formula_reader.hh"
+#include "support/formulas.hh"
 #include "support/lasso.hh"
 #include "support/timed_lasso.hh"
 #include "tgba/bdddict.hh"
@@ -24,7 +24,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,16 +132,6 @@ namespace vesk
       return exact;
     }
 
-    ltl::formula*
-    parse(const std::string& text)
-    {
-      ltl::parse_diagnostic_list errors;
-      ltl::formula* f = ltl::parse_formula_text(text, errors);
-      if (!errors.empty() || !f)
-        throw std::invalid_argument("cannot parse " + text);
-      return f;
-    }
-
     // A word of one repeated letter, time passing by step before each.
     lasso_word
     constant_word(std::map<std::string, bool> letter, unsigned step)
@@ -150,26 +139,12 @@ namespace vesk
       return {{letter}, 0, {step}};
     }
 
-    // A word over a and b from (delay, letters that hold) pairs, the cycle
-    // starting at loop.
-    lasso_word
-    word_of(const std::vector<std::pair<unsigned, std::string>>& letters,
-            std::size_t loop)
-    {
-      lasso_word w{{}, loop};
-      for (auto& [delay, holds] : letters)
-        {
-          w.delays.push_back(delay);
-          w.letters.push_back({{"a", holds.find('a') != holds.npos},
-                               {"b", holds.find('b') != holds.npos}});
-        }
-      return w;
-    }
-
     // a now, b one time unit later only, then neither forever.
-    const lasso_word b_one_later = word_of({{0, "a"}, {1, "b"}, {1, ""}}, 2);
+    const lasso_word b_one_later =
+      test::timed_ab_word({{0, "a"}, {1, "b"}, {1, ""}}, 2);
     // b now only, then neither forever.
-    const lasso_word b_now_only = word_of({{0, "b"}, {1, ""}}, 1);
+    const lasso_word b_now_only =
+      test::timed_ab_word({{0, "b"}, {1, ""}}, 1);
 
     struct verdict_case
     {
@@ -215,7 +190,7 @@ namespace vesk
     {
       for (const verdict_case& c : verdicts)
         {
-          formula_holder f(parse(c.formula));
+          formula_holder f(test::parse_text(c.formula));
           EXPECT_EQ(test::evaluate(f.get(), *c.word)[0], c.holds)
             << c.formula << " on " << test::describe(*c.word);
           check_formula(f.get(), {*c.word});
@@ -255,7 +230,7 @@ namespace vesk
     {
       for (const semantics_case& c : reset_cases)
         {
-          formula_holder f(parse(c.formula));
+          formula_holder f(test::parse_text(c.formula));
           check_formula(f.get(), c.words);
         }
     }
