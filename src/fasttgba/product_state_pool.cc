@@ -7,6 +7,18 @@
 #include <new>
 #include <unordered_set>
 
+// GCC says __SANITIZE_ADDRESS__, clang before 17 only __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_POOL_POISONS 1
+#endif
+#endif
+#if defined(VESK_POOL_POISONS)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vesk
 {
   namespace
@@ -29,6 +41,34 @@ namespace vesk
     }
 
     thread_local product_state_pool::thread_share current;
+
+    // Under the address sanitizer, a released record is poisoned but for
+    // its link, until it is handed out again: a state used after its last
+    // reference is gone (or after a dead store packed it) is reported
+    // instead of reading whatever the pool keeps there.
+    void
+    poison_released(void* record, std::size_t size)
+    {
+#if defined(VESK_POOL_POISONS)
+      ASAN_POISON_MEMORY_REGION(static_cast<char*>(record)
+                                  + sizeof(product_state_pool::link),
+                                size - sizeof(product_state_pool::link));
+#else
+      (void) record;
+      (void) size;
+#endif
+    }
+
+    void
+    unpoison(void* record, std::size_t size)
+    {
+#if defined(VESK_POOL_POISONS)
+      ASAN_UNPOISON_MEMORY_REGION(record, size);
+#else
+      (void) record;
+      (void) size;
+#endif
+    }
   }
 
   void
@@ -72,6 +112,7 @@ namespace vesk
     while (chunks_)
       {
         link* previous = chunks_->next;
+        unpoison(chunks_, chunk_size());
         munmap(chunks_, chunk_size());
         chunks_ = previous;
       }
@@ -171,6 +212,7 @@ namespace vesk
         s.free = record->next;
         if (!s.free)
           s.free_tail = nullptr;
+        unpoison(record, element_size_);
         return record;
       }
     if (static_cast<std::size_t>(s.end - s.start) < element_size_)
@@ -206,5 +248,6 @@ namespace vesk
     if (!s.free)
       s.free_tail = l;
     s.free = l;
+    poison_released(record, element_size_);
   }
 }
