@@ -4,7 +4,6 @@
 
 #include <cassert>
 #include <random>
-#include <typeinfo>
 
 namespace vesk
 {
@@ -19,14 +18,6 @@ namespace vesk
     };
 
     thread_local swarm_generator generator;
-  }
-
-  const fast_explicit_state*
-  explicit_state_of(const fasttgba_state* s)
-  {
-    if (s && typeid(*s) == typeid(fast_explicit_state))
-      return static_cast<const fast_explicit_state*>(s);
-    return dynamic_cast<const fast_explicit_state*>(s);
   }
 
   fast_explicit_state::fast_explicit_state(int id)

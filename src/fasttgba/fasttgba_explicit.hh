@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +50,8 @@ namespace vesk
     const fasttgba_state* add_reference() const override;
     void release_reference() const override;
     virtual int state_id() const { return id_; }
+    // The same, without a virtual call.
+    int id() const { return id_; }
 
     int get_strength() const { return strength_; }
     void set_strength(int s) { strength_ = s; }
@@ -73,7 +76,13 @@ namespace vesk
 
   // s as an explicit state, null when it is none (the exact class is
   // tested first, much cheaper than a dynamic_cast).
-  const fast_explicit_state* explicit_state_of(const fasttgba_state* s);
+  inline const fast_explicit_state*
+  explicit_state_of(const fasttgba_state* s)
+  {
+    if (s && typeid(*s) == typeid(fast_explicit_state))
+      return static_cast<const fast_explicit_state*>(s);
+    return dynamic_cast<const fast_explicit_state*>(s);
+  }
 
   // Visits the transitions of one explicit state in insertion order or in a
   // shuffled order.  Each thread owns one random generator, seeded by the

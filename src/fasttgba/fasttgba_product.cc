@@ -132,6 +132,21 @@ namespace vesk
     pool->release(const_cast<fast_product_state*>(this));
   }
 
+  std::optional<fast_product_state::packed_form>
+  fast_product_state::pack() const
+  {
+    // Acquire: a reference given back by another thread happened before
+    // the record is reused.
+    if (!borrows_right_ || borrows_left_
+        || refs_.load(std::memory_order_acquire) != 1)
+      return std::nullopt;
+    packed_form res{left_, explicit_operand(right_)->id()};
+    product_state_pool* pool = pool_;
+    this->~fast_product_state();
+    pool->release(const_cast<fast_product_state*>(this));
+    return res;
+  }
+
   fast_product_iterator::fast_product_iterator(fasttgba_succ_iterator* left,
                                                fasttgba_succ_iterator* right,
                                                product_state_pool* pool,

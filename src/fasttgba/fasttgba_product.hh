@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vesk
@@ -38,6 +39,30 @@ namespace vesk
 
     virtual const fasttgba_state* left_state() const { return left_; }
     virtual const fasttgba_state* right_state() const { return right_; }
+
+    // A state that is only ever compared again (a check's closed states)
+    // may be kept without its record: its left component and the id of
+    // its right one, an explicit state.  A check closes nearly every state
+    // it enters, and each record it keeps is 48 bytes and a cache miss on
+    // every comparison.
+    struct packed_form
+    {
+      const fasttgba_state* left;
+      int right_id;
+    };
+    // When the caller holds the only reference, the right component is
+    // borrowed and the left one is not: gives the record back to the
+    // pool, handing the record's reference on the left component to the
+    // caller.  Otherwise nothing changes.
+    std::optional<packed_form> pack() const;
+    // This state equals the packed state p.
+    bool
+    equals(const packed_form& p) const
+    {
+      const fast_explicit_state* r = explicit_state_of(right_);
+      return r && r->id() == p.right_id
+        && (left_ == p.left || left_->compare_to(p.left) == 0);
+    }
 
   private:
     // Records are never destroyed one by one: the pool frees them all.
