@@ -40,7 +40,10 @@ namespace vesk
       return r;
     }
 
-    thread_local product_state_pool::thread_share current;
+    thread_local product_state_pool::thread_share
+      shares[product_state_pool::shares_per_thread];
+    // The share given up when the thread turns to one pool more.
+    thread_local std::size_t next_given_up = 0;
 
     // Under the address sanitizer, a released record is poisoned but for
     // its link, until it is handed out again: a state used after its last
@@ -107,8 +110,9 @@ namespace vesk
       r.serials.erase(serial_);
     }
     // The records of this thread's share go with the chunks.
-    if (current.serial == serial_)
-      current.give_up();
+    for (thread_share& s : shares)
+      if (s.serial == serial_)
+        s.give_up();
     while (chunks_)
       {
         link* previous = chunks_->next;
@@ -183,16 +187,27 @@ namespace vesk
   product_state_pool::thread_share&
   product_state_pool::share()
   {
-    thread_share& s = current;
-    if (s.serial != serial_)
+    for (thread_share& s : shares)
+      if (s.serial == serial_)
+        return s;
+    thread_share* free = nullptr;
+    for (thread_share& s : shares)
+      if (!s.serial)
+        {
+          free = &s;
+          break;
+        }
+    if (!free)
       {
-        s.give_up();
-        s.serial = serial_;
-        s.pool = this;
-        std::lock_guard<std::mutex> lock(mutex_);
-        hand_out(s);
+        free = &shares[next_given_up];
+        next_given_up = (next_given_up + 1) % shares_per_thread;
+        free->give_up();
       }
-    return s;
+    free->serial = serial_;
+    free->pool = this;
+    std::lock_guard<std::mutex> lock(mutex_);
+    hand_out(*free);
+    return *free;
   }
 
   void*
