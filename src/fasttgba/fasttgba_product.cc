@@ -20,6 +20,9 @@ namespace vesk
       (sizeof(fast_product_state) + alignof(std::max_align_t) - 1)
       / alignof(std::max_align_t) * alignof(std::max_align_t);
     static_assert(record_size == 48, "a product state record is 48 bytes");
+    // With the heap's header, 80 bytes.
+    static_assert(sizeof(fast_product_iterator) == 72,
+                  "a product iterator is 72 bytes");
 
     // Thomas Wang's 32-bit integer mix, on the 64-bit hash.
     std::uint64_t
@@ -151,8 +154,8 @@ namespace vesk
                                                fasttgba_succ_iterator* right,
                                                product_state_pool* pool,
                                                bool right_marks_only)
-    : left_(left), right_(right), pool_(pool),
-      right_marks_only_(right_marks_only)
+    : heap_(left), pool_(pool), right_marks_only_(right_marks_only),
+      second_(right)
   {
     classify();
   }
@@ -161,9 +164,8 @@ namespace vesk
     const fasttgba* left, const fasttgba* right, bool left_explicit,
     bool right_explicit, const fast_product_state* s, bool swarm, int seed,
     product_state_pool* pool, bool right_marks_only)
-    : left_(nullptr), right_(nullptr), pool_(pool),
-      right_marks_only_(right_marks_only), borrows_left_(left_explicit),
-      borrows_right_(right_explicit)
+    : pool_(pool), right_marks_only_(right_marks_only),
+      borrows_left_(left_explicit), borrows_right_(right_explicit)
   {
     // Left first: shuffled explicit iterators draw from the thread's one
     // generator in the order they are made.  The right iterator is the
@@ -177,23 +179,41 @@ namespace vesk
       l.reset(swarm ? left->shuffled_successors(s->left_state(), seed)
                     : left->successors(s->left_state()));
     if (right_explicit)
-      right_ = new (&local_) fast_explicit_iterator(
-        explicit_operand(s->right_state()), swarm, seed);
+      {
+        new (&local_) fast_explicit_iterator(explicit_operand(s->right_state()),
+                                             swarm, seed);
+        inside_ = right_inside;
+        heap_ = l.release();
+      }
     else
-      right_ = swarm ? right->shuffled_successors(s->right_state(), seed)
-                     : right->successors(s->right_state());
-    left_ = kept.made ? std::exchange(kept.made, nullptr) : l.release();
+      {
+        fasttgba_succ_iterator* r =
+          swarm ? right->shuffled_successors(s->right_state(), seed)
+                : right->successors(s->right_state());
+        if (kept.made)
+          {
+            kept.made = nullptr;
+            inside_ = left_inside;
+            heap_ = r;
+          }
+        else
+          {
+            heap_ = l.release();
+            second_ = r;
+          }
+      }
     classify();
   }
 
   fast_product_iterator::~fast_product_iterator()
   {
-    if (left_ == &local_ || right_ == &local_)
+    if (!by_places_)
+      delete left_cube_;
+    if (inside_ == none_inside)
+      delete second_;
+    else
       local_.~fast_explicit_iterator();
-    if (left_ != &local_)
-      delete left_;
-    if (right_ != &local_)
-      delete right_;
+    delete heap_;
   }
 
   void
@@ -202,16 +222,20 @@ namespace vesk
     // An explicit automaton's iterators are of the explicit class; other
     // iterators are tested as the caller's used to be.
     left_explicit_ =
-      borrows_left_ || dynamic_cast<const fast_explicit_iterator*>(left_);
+      borrows_left_ || dynamic_cast<const fast_explicit_iterator*>(left());
     right_explicit_ =
-      borrows_right_ || dynamic_cast<const fast_explicit_iterator*>(right_);
+      borrows_right_ || dynamic_cast<const fast_explicit_iterator*>(right());
     by_places_ = right_explicit_ && explicit_right()->count() <= 64;
+    if (by_places_)
+      fitting_ = 0;
+    else
+      left_cube_ = nullptr;
   }
 
   bool
   fast_product_iterator::left_done()
   {
-    done_ = left_->done();
+    done_ = left()->done();
     return done_;
   }
 
@@ -235,7 +259,7 @@ namespace vesk
     if (left_explicit_)
       fit(explicit_left()->current_cube());
     else
-      fit(left_->condition_cube());
+      fit(left()->condition_cube());
     return res;
   }
 
@@ -246,7 +270,7 @@ namespace vesk
       {
         while (!(fitting_ = fitting_places()))
           {
-            left_->to_next();
+            left()->to_next();
             if (left_done())
               return;
           }
@@ -256,9 +280,9 @@ namespace vesk
     if (!left_explicit_)
       {
         if (left_cube_)
-          *left_cube_ = left_->condition_cube();
+          *left_cube_ = left()->condition_cube();
         else
-          left_cube_ = std::make_unique<cube>(left_->condition_cube());
+          left_cube_ = new cube(left()->condition_cube());
       }
     while (!done_ && !compatible_pair())
       step();
@@ -267,15 +291,15 @@ namespace vesk
   void
   fast_product_iterator::step()
   {
-    right_->to_next();
-    if (!right_->done())
+    right()->to_next();
+    if (!right()->done())
       return;
-    right_->to_first();
-    left_->to_next();
+    right()->to_first();
+    left()->to_next();
     if (left_done())
       return;
     if (!left_explicit_)
-      *left_cube_ = left_->condition_cube();
+      *left_cube_ = left()->condition_cube();
   }
 
   bool
@@ -284,15 +308,15 @@ namespace vesk
     const cube& l = left_cube();
     if (right_explicit_)
       return l.compatible(explicit_right()->current_cube());
-    return l.compatible(right_->condition_cube());
+    return l.compatible(right()->condition_cube());
   }
 
   void
   fast_product_iterator::to_first()
   {
-    left_->to_first();
-    right_->to_first();
-    done_ = left_->done() || right_->done();
+    left()->to_first();
+    right()->to_first();
+    done_ = left()->done() || right()->done();
     if (!done_)
       settle();
   }
@@ -311,7 +335,7 @@ namespace vesk
     if (!fitting_)
       {
         explicit_right()->to_place(0);
-        left_->to_next();
+        left()->to_next();
         if (left_done())
           return;
         settle();
@@ -324,9 +348,9 @@ namespace vesk
   fast_product_iterator::destination() const
   {
     const fasttgba_state* l = borrows_left_
-      ? explicit_left()->current_destination() : left_->destination();
+      ? explicit_left()->current_destination() : left()->destination();
     const fasttgba_state* r = borrows_right_
-      ? explicit_right()->current_destination() : right_->destination();
+      ? explicit_right()->current_destination() : right()->destination();
     return new_product_state(pool_, l, r, borrows_left_, borrows_right_);
   }
 
@@ -334,20 +358,20 @@ namespace vesk
   fast_product_iterator::condition_cube() const
   {
     assert(!done());
-    return left_->condition_cube() & right_->condition_cube();
+    return left()->condition_cube() & right()->condition_cube();
   }
 
   markset
   fast_product_iterator::acceptance_marks() const
   {
     if (right_marks_only_)
-      return right_->acceptance_marks();
+      return right()->acceptance_marks();
     markset l = left_explicit_ ? explicit_left()->current_marks()
-                               : left_->acceptance_marks();
+                               : left()->acceptance_marks();
     if (right_explicit_)
       l |= explicit_right()->current_marks();
     else
-      l |= right_->acceptance_marks();
+      l |= right()->acceptance_marks();
     return l;
   }
 

@@ -119,8 +119,8 @@ namespace vesk
     cube condition_cube() const override;
     markset acceptance_marks() const override;
 
-    virtual fasttgba_succ_iterator* left_iterator() const { return left_; }
-    virtual fasttgba_succ_iterator* right_iterator() const { return right_; }
+    virtual fasttgba_succ_iterator* left_iterator() const { return left(); }
+    virtual fasttgba_succ_iterator* right_iterator() const { return right(); }
 
   private:
     // Notes which operand iterators are explicit and how pairs are
@@ -140,23 +140,44 @@ namespace vesk
     const fast_explicit_iterator*
     explicit_left() const
     {
-      return static_cast<const fast_explicit_iterator*>(left_);
+      return static_cast<const fast_explicit_iterator*>(left());
     }
     fast_explicit_iterator*
     explicit_right() const
     {
-      return static_cast<fast_explicit_iterator*>(right_);
+      return static_cast<fast_explicit_iterator*>(right());
     }
 
-    fasttgba_succ_iterator* left_;
-    fasttgba_succ_iterator* right_;
+    // The operand iterators: one may be kept inside (local_), the other
+    // is on the heap (heap_); without one inside, the right one is
+    // second_.
+    fasttgba_succ_iterator*
+    left() const
+    {
+      return inside_ == left_inside
+        ? const_cast<fast_explicit_iterator*>(&local_) : heap_;
+    }
+    fasttgba_succ_iterator*
+    right() const
+    {
+      if (inside_ == right_inside)
+        return const_cast<fast_explicit_iterator*>(&local_);
+      return inside_ == left_inside ? heap_ : second_;
+    }
+
+    // The iterator keeps every word it can spare: it is 72 bytes, 80 with
+    // the heap's header, where 88 took 96.
+    fasttgba_succ_iterator* heap_ = nullptr;
     product_state_pool* pool_;
-    // By places: the places of the right round not yet visited whose
-    // cubes fit the current left transition; the lowest is the current.
-    std::uint64_t fitting_ = 0;
-    // Pair by pair, when the left iterator is not explicit: its current
-    // cube, read once per left transition.
-    std::unique_ptr<cube> left_cube_;
+    union
+    {
+      // By places: the places of the right round not yet visited whose
+      // cubes fit the current left transition; the lowest is the current.
+      std::uint64_t fitting_;
+      // Pair by pair, when the left iterator is not explicit: its current
+      // cube, read once per left transition (owned, null until then).
+      cube* left_cube_;
+    };
     bool right_marks_only_;
     // The destinations of explicit operands are borrowed.
     bool borrows_left_ = false;
@@ -166,11 +187,19 @@ namespace vesk
     bool right_explicit_ = false;
     bool by_places_ = false;
     bool done_ = false;
-    // The explicit iterator kept inside, when left_ or right_ points to
-    // it.
+    // Which operand iterator is local_.
+    enum : std::uint8_t
+    {
+      none_inside,
+      left_inside,
+      right_inside,
+    } inside_ = none_inside;
     union
     {
+      // The explicit iterator kept inside.
       fast_explicit_iterator local_;
+      // Without one, the right operand iterator, on the heap.
+      fasttgba_succ_iterator* second_;
     };
   };
 
