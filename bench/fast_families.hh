@@ -26,6 +26,7 @@
 #include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_product.hh"
 #include "fasttgba/markset.hh"
+#include "fasttgba/product_state_pool.hh"
 #include "fasttgbaalgos/tgba2fasttgba.hh"
 #include "ltlast/allnodes.hh"
 #include "ltlast/formula_holder.hh"
@@ -42,6 +43,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -101,9 +103,15 @@ namespace vesk::bench
     {
       std::vector<int> res;
       for (int i = 0; i < counters_; ++i)
-        if (wrap_ || get(v, i) + 1 < unsigned(values_))
+        if (may_step(v, i))
           res.push_back(i);
       return res;
+    }
+
+    bool
+    may_step(std::uint64_t v, int i) const
+    {
+      return wrap_ || get(v, i) + 1 < unsigned(values_);
     }
 
     std::uint64_t
@@ -131,12 +139,24 @@ namespace vesk::bench
     bool wrap_;
   };
 
-  // Allocated per query; a product made by one worker thread may be
-  // released by another, hence the atomic count.
+  // A state's record comes from its system's pool and goes back there,
+  // as a model checker recycles its state vectors: a search makes one for
+  // every transition it follows and gives nearly all back at once.  A
+  // product made by one worker thread may be released by another, hence
+  // the atomic count (the pool takes records back from any thread).
   class counter_state final : public fasttgba_state
   {
   public:
-    explicit counter_state(std::uint64_t v) : values_(v) {}
+    counter_state(std::uint64_t v, product_state_pool* pool)
+      : values_(v), pool_(pool)
+    {
+    }
+
+    static const counter_state*
+    make(std::uint64_t v, product_state_pool* pool)
+    {
+      return new (pool->allocate()) counter_state(v, pool);
+    }
 
     int
     compare_to(const fasttgba_state* other) const override
@@ -165,8 +185,11 @@ namespace vesk::bench
     void
     release_reference() const override
     {
-      if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+      if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+      product_state_pool* pool = pool_;
+      this->~counter_state();
+      pool->release(const_cast<counter_state*>(this));
     }
 
     std::uint64_t values() const { return values_; }
@@ -175,51 +198,69 @@ namespace vesk::bench
     ~counter_state() override = default;
 
     std::uint64_t values_;
+    product_state_pool* pool_;
     mutable std::atomic<int> refs_{1};
   };
+
+  class counter_system;
 
   // Every transition leaving a state carries the full valuation of p, q
   // and r in that state, so that the product reads the system state before
   // its step, as a never claim does in Spin.
+  //
+  // A search keeps an iterator for every state on its depth-first stack,
+  // which on the wrapping counters holds most states: the iterator keeps
+  // only the source's counters and its position, and reads the rest from
+  // its system.  In plain order the steps are the counters that may step,
+  // lowest first; a shuffled order is kept.
   class counter_iterator final : public fasttgba_succ_iterator
   {
   public:
-    counter_iterator(const counter_layout& l, std::uint64_t v, cube label,
-                     markset none, std::vector<int> order)
-      : layout_(l), values_(v), label_(std::move(label)),
-        none_(std::move(none)), order_(std::move(order))
+    counter_iterator(const counter_system& sys, std::uint64_t v,
+                     std::unique_ptr<int[]> order, int count);
+
+    void
+    to_first() override
     {
+      pos_ = 0;
+      step_ = static_cast<std::int16_t>(first_step());
     }
 
-    void to_first() override { pos_ = 0; }
-    void to_next() override { ++pos_; }
+    void
+    to_next() override
+    {
+      ++pos_;
+      if (!order_)
+        step_ = static_cast<std::int16_t>(next_step(step_));
+    }
 
     bool
     done() const override
     {
       // The saturated state's only transition is its loop.
-      return pos_ >= std::max<std::size_t>(order_.size(), 1);
+      return pos_ >= std::max<int>(count_, 1);
     }
 
-    const fasttgba_state*
-    destination() const override
-    {
-      assert(!done());
-      if (order_.empty())
-        return new counter_state(values_);
-      return new counter_state(layout_.incremented(values_, order_[pos_]));
-    }
-
-    cube condition_cube() const override { return label_; }
-    markset acceptance_marks() const override { return none_; }
+    const fasttgba_state* destination() const override;
+    cube condition_cube() const override;
+    markset acceptance_marks() const override;
 
   private:
-    const counter_layout& layout_;
+    // The plain order's first step and the one after i (past the last
+    // counter when there is none).
+    int first_step() const;
+    int next_step(int i) const;
+
+    const counter_system& system_;
     std::uint64_t values_;
-    cube label_;
-    markset none_;
-    std::vector<int> order_;
-    std::size_t pos_ = 0;
+    // The shuffled order, null in plain order.
+    std::unique_ptr<int[]> order_;
+    // The number of steps, 0 in the saturated state; counters are at most
+    // 64.  Small, as the iterator is 40 bytes with them.
+    std::int16_t count_;
+    std::int16_t pos_ = 0;
+    // In plain order, the counter the current step increments.
+    std::int16_t step_ = 0;
   };
 
   class counter_system final : public fasttgba
@@ -235,15 +276,17 @@ namespace vesk::bench
     const fasttgba_state*
     initial_state() const override
     {
-      return new counter_state(0);
+      return counter_state::make(0, &pool_);
     }
 
     fasttgba_succ_iterator*
     successors(const fasttgba_state* s) const override
     {
       std::uint64_t v = static_cast<const counter_state*>(s)->values();
-      return new counter_iterator(layout_, v, label(v), markset(accs_),
-                                  layout_.steps(v));
+      int count = 0;
+      for (int i = 0; i < layout_.counters(); ++i)
+        count += layout_.may_step(v, i);
+      return new counter_iterator(*this, v, nullptr, count);
     }
 
     fasttgba_succ_iterator*
@@ -252,10 +295,12 @@ namespace vesk::bench
       // One generator per thread, seeded by the thread's first request.
       thread_local std::mt19937 gen(static_cast<unsigned>(seed));
       std::uint64_t v = static_cast<const counter_state*>(s)->values();
-      std::vector<int> order = layout_.steps(v);
-      std::shuffle(order.begin(), order.end(), gen);
-      return new counter_iterator(layout_, v, label(v), markset(accs_),
-                                  std::move(order));
+      std::vector<int> steps = layout_.steps(v);
+      std::shuffle(steps.begin(), steps.end(), gen);
+      auto order = std::make_unique<int[]>(steps.size());
+      std::copy(steps.begin(), steps.end(), order.get());
+      return new counter_iterator(*this, v, std::move(order),
+                                  static_cast<int>(steps.size()));
     }
 
     ap_dict& get_dict() const override { return aps_; }
@@ -292,8 +337,8 @@ namespace vesk::bench
     }
 
     const counter_layout& layout() const { return layout_; }
+    product_state_pool* pool() const { return &pool_; }
 
-  private:
     cube
     label(std::uint64_t v) const
     {
@@ -307,11 +352,62 @@ namespace vesk::bench
       return c;
     }
 
+  private:
     counter_layout layout_;
     ap_dict& aps_;
     acc_dict& accs_;
     int p_, q_, r_;
+    // The records of the states; every state goes back before the system
+    // goes.
+    mutable product_state_pool pool_{sizeof(counter_state)};
   };
+
+  inline counter_iterator::counter_iterator(const counter_system& sys,
+                                            std::uint64_t v,
+                                            std::unique_ptr<int[]> order,
+                                            int count)
+    : system_(sys), values_(v), order_(std::move(order)),
+      count_(static_cast<std::int16_t>(count))
+  {
+  }
+
+  inline int
+  counter_iterator::first_step() const
+  {
+    return next_step(-1);
+  }
+
+  inline int
+  counter_iterator::next_step(int i) const
+  {
+    const counter_layout& l = system_.layout();
+    do
+      ++i;
+    while (i < l.counters() && !l.may_step(values_, i));
+    return i;
+  }
+
+  inline const fasttgba_state*
+  counter_iterator::destination() const
+  {
+    assert(!done());
+    std::uint64_t v = values_;
+    if (count_)
+      v = system_.layout().incremented(v, order_ ? order_[pos_] : step_);
+    return counter_state::make(v, system_.pool());
+  }
+
+  inline cube
+  counter_iterator::condition_cube() const
+  {
+    return system_.label(values_);
+  }
+
+  inline markset
+  counter_iterator::acceptance_marks() const
+  {
+    return markset(system_.get_acc());
+  }
 
   // The properties checked on the counters, over p, q and r.
   struct counter_property

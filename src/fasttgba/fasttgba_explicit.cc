@@ -4,7 +4,6 @@
 
 #include <cassert>
 #include <random>
-#include <typeinfo>
 
 namespace vesk
 {
@@ -19,14 +18,6 @@ namespace vesk
     };
 
     thread_local swarm_generator generator;
-  }
-
-  const fast_explicit_state*
-  explicit_state_of(const fasttgba_state* s)
-  {
-    if (s && typeid(*s) == typeid(fast_explicit_state))
-      return static_cast<const fast_explicit_state*>(s);
-    return dynamic_cast<const fast_explicit_state*>(s);
   }
 
   fast_explicit_state::fast_explicit_state(int id)
@@ -70,15 +61,16 @@ namespace vesk
 
   fast_explicit_iterator::fast_explicit_iterator(
     const fast_explicit_state* source, bool swarm, int seed)
-    : source_(source), count_(source->successors().size()), swarm_(swarm)
+    : source_(source), count_(source->successors().size())
   {
     if (!generator.seeded)
       {
         generator.engine.seed(seed);
         generator.seeded = true;
       }
-    if (!swarm_)
+    if (!swarm)
       return;
+    // Never null, even without transitions: a null order_ means no swarm.
     order_ = std::make_unique<int[]>(count_);
     for (std::size_t i = 0; i < count_; ++i)
       order_[i] = static_cast<int>(i);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +50,8 @@ namespace vesk
     const fasttgba_state* add_reference() const override;
     void release_reference() const override;
     virtual int state_id() const { return id_; }
+    // The same, without a virtual call.
+    int id() const { return id_; }
 
     int get_strength() const { return strength_; }
     void set_strength(int s) { strength_ = s; }
@@ -73,7 +76,13 @@ namespace vesk
 
   // s as an explicit state, null when it is none (the exact class is
   // tested first, much cheaper than a dynamic_cast).
-  const fast_explicit_state* explicit_state_of(const fasttgba_state* s);
+  inline const fast_explicit_state*
+  explicit_state_of(const fasttgba_state* s)
+  {
+    if (s && typeid(*s) == typeid(fast_explicit_state))
+      return static_cast<const fast_explicit_state*>(s);
+    return dynamic_cast<const fast_explicit_state*>(s);
+  }
 
   // Visits the transitions of one explicit state in insertion order or in a
   // shuffled order.  Each thread owns one random generator, seeded by the
@@ -98,23 +107,33 @@ namespace vesk
     const markset& current_marks() const { return current()->marks_; }
     const fast_explicit_state* current_destination() const;
 
+    // The number of transitions visited, the cube of the one visited at
+    // place p (below that number), and a move straight to place p: a
+    // product iterator reads a whole round of cubes at once, then visits
+    // only the places whose cubes fit.
+    std::uint32_t count() const { return count_; }
+    const cube& cube_at(std::uint32_t p) const { return at(p)->cube_; }
+    void to_place(std::uint32_t p) { pos_ = p; }
+
   private:
+    const transition*
+    at(std::uint32_t p) const
+    {
+      return source_->successors()[order_ ? order_[p] : p];
+    }
     // The current transition; the accessors of the interface assert that
     // the iterator is not done.
-    const transition*
-    current() const
-    {
-      return source_->successors()[swarm_ ? order_[pos_] : pos_];
-    }
+    const transition* current() const { return at(pos_); }
 
     const fast_explicit_state* source_;
-    // The shuffled positions, only when swarming: an ordinary iterator
-    // visits the positions in order and allocates nothing.
+    // The shuffled positions, only when swarming (and then never null): an
+    // ordinary iterator visits the positions in order and allocates
+    // nothing.  A product iterator keeps one of these inside itself for
+    // every state on a search's stack, so the iterator stays small.
     std::unique_ptr<int[]> order_;
     // The number of transitions when the iterator was made.
     std::uint32_t count_;
     std::uint32_t pos_ = 0;
-    bool swarm_;
   };
 
   // A fast automaton stored state by state, built by make_state() and

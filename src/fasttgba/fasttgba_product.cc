@@ -2,6 +2,7 @@
 
 #include "fasttgba/fasttgba_explicit.hh"
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,9 @@ namespace vesk
       (sizeof(fast_product_state) + alignof(std::max_align_t) - 1)
       / alignof(std::max_align_t) * alignof(std::max_align_t);
     static_assert(record_size == 48, "a product state record is 48 bytes");
+    // With the heap's header, 80 bytes.
+    static_assert(sizeof(fast_product_iterator) == 72,
+                  "a product iterator is 72 bytes");
 
     // Thomas Wang's 32-bit integer mix, on the 64-bit hash.
     std::uint64_t
@@ -52,6 +56,21 @@ namespace vesk
         return static_cast<const fast_product_state*>(s);
       return dynamic_cast<const fast_product_state*>(s);
     }
+
+    // Destroys the explicit iterator made inside a product iterator whose
+    // construction failed after it.
+    struct local_guard
+    {
+      fast_explicit_iterator* made = nullptr;
+      local_guard() = default;
+      local_guard(const local_guard&) = delete;
+      local_guard& operator=(const local_guard&) = delete;
+      ~local_guard()
+      {
+        if (made)
+          made->~fast_explicit_iterator();
+      }
+    };
 
     const fast_explicit_state*
     explicit_operand(const fasttgba_state* state)
@@ -116,128 +135,222 @@ namespace vesk
     pool->release(const_cast<fast_product_state*>(this));
   }
 
+  std::optional<fast_product_state::packed_form>
+  fast_product_state::pack() const
+  {
+    // Acquire: a reference given back by another thread happened before
+    // the record is reused.
+    if (!borrows_right_ || borrows_left_
+        || refs_.load(std::memory_order_acquire) != 1)
+      return std::nullopt;
+    packed_form res{left_, explicit_operand(right_)->id()};
+    product_state_pool* pool = pool_;
+    this->~fast_product_state();
+    pool->release(const_cast<fast_product_state*>(this));
+    return res;
+  }
+
   fast_product_iterator::fast_product_iterator(fasttgba_succ_iterator* left,
                                                fasttgba_succ_iterator* right,
                                                product_state_pool* pool,
                                                bool right_marks_only)
-    : left_(left), right_(right),
-      left_explicit_(dynamic_cast<const fast_explicit_iterator*>(left)),
-      right_explicit_(dynamic_cast<const fast_explicit_iterator*>(right)),
-      pool_(pool), right_marks_only_(right_marks_only)
+    : heap_(left), pool_(pool), right_marks_only_(right_marks_only),
+      second_(right)
   {
+    classify();
   }
 
   fast_product_iterator::fast_product_iterator(
     const fasttgba* left, const fasttgba* right, bool left_explicit,
     bool right_explicit, const fast_product_state* s, bool swarm, int seed,
     product_state_pool* pool, bool right_marks_only)
-    : left_(nullptr), right_(nullptr), left_explicit_(nullptr),
-      right_explicit_(nullptr), pool_(pool),
-      right_marks_only_(right_marks_only), borrows_left_(left_explicit),
-      borrows_right_(right_explicit)
+    : pool_(pool), right_marks_only_(right_marks_only),
+      borrows_left_(left_explicit), borrows_right_(right_explicit)
   {
     // Left first: shuffled explicit iterators draw from the thread's one
-    // generator in the order they are made.
+    // generator in the order they are made.  The right iterator is the
+    // one kept inside when both are explicit.
     std::unique_ptr<fasttgba_succ_iterator> l;
-    if (left_explicit)
-      left_explicit_ = &left_local_.emplace<fast_explicit_iterator>(
-        explicit_operand(s->left_state()), swarm, seed);
+    local_guard kept;
+    if (left_explicit && !right_explicit)
+      kept.made = new (&local_)
+        fast_explicit_iterator(explicit_operand(s->left_state()), swarm, seed);
     else
       l.reset(swarm ? left->shuffled_successors(s->left_state(), seed)
                     : left->successors(s->left_state()));
     if (right_explicit)
-      right_explicit_ = &right_local_.emplace(
-        explicit_operand(s->right_state()), swarm, seed);
-    else
-      right_ = swarm ? right->shuffled_successors(s->right_state(), seed)
-                     : right->successors(s->right_state());
-    if (left_explicit)
-      left_ = &std::get<fast_explicit_iterator>(left_local_);
+      {
+        new (&local_) fast_explicit_iterator(explicit_operand(s->right_state()),
+                                             swarm, seed);
+        inside_ = right_inside;
+        heap_ = l.release();
+      }
     else
       {
-        left_ = l.release();
-        left_explicit_ = dynamic_cast<const fast_explicit_iterator*>(left_);
+        fasttgba_succ_iterator* r =
+          swarm ? right->shuffled_successors(s->right_state(), seed)
+                : right->successors(s->right_state());
+        if (kept.made)
+          {
+            kept.made = nullptr;
+            inside_ = left_inside;
+            heap_ = r;
+          }
+        else
+          {
+            heap_ = l.release();
+            second_ = r;
+          }
       }
-    if (right_explicit)
-      right_ = &*right_local_;
-    else
-      right_explicit_ = dynamic_cast<const fast_explicit_iterator*>(right_);
+    classify();
   }
 
   fast_product_iterator::~fast_product_iterator()
   {
-    if (!borrows_left_)
-      delete left_;
-    if (!borrows_right_)
-      delete right_;
+    if (!by_places_)
+      delete left_cube_;
+    if (inside_ == none_inside)
+      delete second_;
+    else
+      local_.~fast_explicit_iterator();
+    delete heap_;
   }
 
   void
-  fast_product_iterator::read_left_cube()
+  fast_product_iterator::classify()
   {
-    if (!left_explicit_ && !left_->done())
-      left_local_.emplace<cube>(left_->condition_cube());
+    // An explicit automaton's iterators are of the explicit class; other
+    // iterators are tested as the caller's used to be.
+    left_explicit_ =
+      borrows_left_ || dynamic_cast<const fast_explicit_iterator*>(left());
+    right_explicit_ =
+      borrows_right_ || dynamic_cast<const fast_explicit_iterator*>(right());
+    by_places_ = right_explicit_ && explicit_right()->count() <= 64;
+    if (by_places_)
+      fitting_ = 0;
+    else
+      left_cube_ = nullptr;
+  }
+
+  bool
+  fast_product_iterator::left_done()
+  {
+    done_ = left()->done();
+    return done_;
+  }
+
+  const cube&
+  fast_product_iterator::left_cube() const
+  {
+    return left_explicit_ ? explicit_left()->current_cube() : *left_cube_;
+  }
+
+  std::uint64_t
+  fast_product_iterator::fitting_places() const
+  {
+    const fast_explicit_iterator* r = explicit_right();
+    std::uint32_t n = r->count();
+    std::uint64_t res = 0;
+    auto fit = [&](const cube& l) {
+      for (std::uint32_t p = 0; p < n; ++p)
+        if (l.compatible(r->cube_at(p)))
+          res |= std::uint64_t(1) << p;
+    };
+    if (left_explicit_)
+      fit(explicit_left()->current_cube());
+    else
+      fit(left()->condition_cube());
+    return res;
+  }
+
+  void
+  fast_product_iterator::settle()
+  {
+    if (by_places_)
+      {
+        while (!(fitting_ = fitting_places()))
+          {
+            left()->to_next();
+            if (left_done())
+              return;
+          }
+        explicit_right()->to_place(std::countr_zero(fitting_));
+        return;
+      }
+    if (!left_explicit_)
+      {
+        if (left_cube_)
+          *left_cube_ = left()->condition_cube();
+        else
+          left_cube_ = new cube(left()->condition_cube());
+      }
+    while (!done_ && !compatible_pair())
+      step();
   }
 
   void
   fast_product_iterator::step()
   {
-    right_->to_next();
-    if (!right_->done())
+    right()->to_next();
+    if (!right()->done())
       return;
-    right_->to_first();
-    left_->to_next();
-    read_left_cube();
+    right()->to_first();
+    left()->to_next();
+    if (left_done())
+      return;
+    if (!left_explicit_)
+      *left_cube_ = left()->condition_cube();
   }
 
   bool
   fast_product_iterator::compatible_pair() const
   {
-    const cube& l = left_explicit_ ? left_explicit_->current_cube()
-                                   : std::get<cube>(left_local_);
+    const cube& l = left_cube();
     if (right_explicit_)
-      return l.compatible(right_explicit_->current_cube());
-    return l.compatible(right_->condition_cube());
-  }
-
-  void
-  fast_product_iterator::skip_contradictions()
-  {
-    while (!done() && !compatible_pair())
-      step();
+      return l.compatible(explicit_right()->current_cube());
+    return l.compatible(right()->condition_cube());
   }
 
   void
   fast_product_iterator::to_first()
   {
-    left_->to_first();
-    right_->to_first();
-    no_pair_ = left_->done() || right_->done();
-    if (!no_pair_)
-      read_left_cube();
-    skip_contradictions();
+    left()->to_first();
+    right()->to_first();
+    done_ = left()->done() || right()->done();
+    if (!done_)
+      settle();
   }
 
   void
   fast_product_iterator::to_next()
   {
-    step();
-    skip_contradictions();
-  }
-
-  bool
-  fast_product_iterator::done() const
-  {
-    return no_pair_ || left_->done();
+    if (!by_places_)
+      {
+        step();
+        while (!done_ && !compatible_pair())
+          step();
+        return;
+      }
+    fitting_ &= fitting_ - 1;
+    if (!fitting_)
+      {
+        explicit_right()->to_place(0);
+        left()->to_next();
+        if (left_done())
+          return;
+        settle();
+        return;
+      }
+    explicit_right()->to_place(std::countr_zero(fitting_));
   }
 
   const fasttgba_state*
   fast_product_iterator::destination() const
   {
     const fasttgba_state* l = borrows_left_
-      ? left_explicit_->current_destination() : left_->destination();
+      ? explicit_left()->current_destination() : left()->destination();
     const fasttgba_state* r = borrows_right_
-      ? right_explicit_->current_destination() : right_->destination();
+      ? explicit_right()->current_destination() : right()->destination();
     return new_product_state(pool_, l, r, borrows_left_, borrows_right_);
   }
 
@@ -245,20 +358,20 @@ namespace vesk
   fast_product_iterator::condition_cube() const
   {
     assert(!done());
-    return left_->condition_cube() & right_->condition_cube();
+    return left()->condition_cube() & right()->condition_cube();
   }
 
   markset
   fast_product_iterator::acceptance_marks() const
   {
     if (right_marks_only_)
-      return right_->acceptance_marks();
-    markset l = left_explicit_ ? left_explicit_->current_marks()
-                               : left_->acceptance_marks();
+      return right()->acceptance_marks();
+    markset l = left_explicit_ ? explicit_left()->current_marks()
+                               : left()->acceptance_marks();
     if (right_explicit_)
-      l |= right_explicit_->current_marks();
+      l |= explicit_right()->current_marks();
     else
-      l |= right_->acceptance_marks();
+      l |= right()->acceptance_marks();
     return l;
   }
 

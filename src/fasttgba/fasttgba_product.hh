@@ -7,9 +7,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace vesk
 {
@@ -39,6 +40,30 @@ namespace vesk
     virtual const fasttgba_state* left_state() const { return left_; }
     virtual const fasttgba_state* right_state() const { return right_; }
 
+    // A state that is only ever compared again (a check's closed states)
+    // may be kept without its record: its left component and the id of
+    // its right one, an explicit state.  A check closes nearly every state
+    // it enters, and each record it keeps is 48 bytes and a cache miss on
+    // every comparison.
+    struct packed_form
+    {
+      const fasttgba_state* left;
+      int right_id;
+    };
+    // When the caller holds the only reference, the right component is
+    // borrowed and the left one is not: gives the record back to the
+    // pool, handing the record's reference on the left component to the
+    // caller.  Otherwise nothing changes.
+    std::optional<packed_form> pack() const;
+    // This state equals the packed state p.
+    bool
+    equals(const packed_form& p) const
+    {
+      const fast_explicit_state* r = explicit_state_of(right_);
+      return r && r->id() == p.right_id
+        && (left_ == p.left || left_->compare_to(p.left) == 0);
+    }
+
   private:
     // Records are never destroyed one by one: the pool frees them all.
     ~fast_product_state() override = default;
@@ -57,6 +82,17 @@ namespace vesk
 
   // Pairs every left transition with every right transition, left
   // outermost, skipping the pairs whose cubes contradict each other.
+  //
+  // A search keeps one of these for every state on its depth-first stack,
+  // which on a large strongly connected component holds nearly every
+  // state: the iterator is kept small.  An operand iterator of the
+  // explicit class lives inside it (the right one when both are explicit,
+  // that being where property automata go) and is read in place.  When
+  // the right iterator is explicit with at most 64 transitions, the cube
+  // of each left transition is compared with the whole round of right
+  // cubes at once, and the places that fit are kept as bits; otherwise the
+  // left cube is kept (on the heap, which only iterators over two
+  // automata of other classes need) and each pair is compared in turn.
   class fast_product_iterator : public fasttgba_succ_iterator
   {
   public:
@@ -66,51 +102,105 @@ namespace vesk
                           product_state_pool* pool, bool right_marks_only);
     // The iterator over the successors of s, whose operands left and
     // right are explicit automata when left_explicit and right_explicit
-    // say so: the iterators of those are kept inside this one instead of
-    // on the heap, and their states are borrowed.
+    // say so: one iterator of those is kept inside this one instead of on
+    // the heap, and their states are borrowed.
     fast_product_iterator(const fasttgba* left, const fasttgba* right,
                           bool left_explicit, bool right_explicit,
                           const fast_product_state* s, bool swarm, int seed,
                           product_state_pool* pool, bool right_marks_only);
+    fast_product_iterator(const fast_product_iterator&) = delete;
+    fast_product_iterator& operator=(const fast_product_iterator&) = delete;
     ~fast_product_iterator() override;
 
     void to_first() override;
     void to_next() override;
-    bool done() const override;
+    bool done() const override { return done_; }
     const fasttgba_state* destination() const override;
     cube condition_cube() const override;
     markset acceptance_marks() const override;
 
-    virtual fasttgba_succ_iterator* left_iterator() const { return left_; }
-    virtual fasttgba_succ_iterator* right_iterator() const { return right_; }
+    virtual fasttgba_succ_iterator* left_iterator() const { return left(); }
+    virtual fasttgba_succ_iterator* right_iterator() const { return right(); }
 
   private:
+    // Notes which operand iterators are explicit and how pairs are
+    // matched; the operand iterators are in place.
+    void classify();
+    // The left iterator was moved: done_ when it is done.
+    bool left_done();
+    // From the left transition in hand on (and the right iterator on its
+    // first transition), stops at the first pair whose cubes fit.
+    void settle();
+    // The places of the right round whose cubes fit the left transition's.
+    std::uint64_t fitting_places() const;
+    // Pair by pair: the next pair, and whether the current one fits.
     void step();
-    void skip_contradictions();
-    // The cubes of the current pair do not contradict each other.
     bool compatible_pair() const;
-    // Reads the cube of the left transition, which the right iterator's
-    // whole round is compared with, when it cannot be read in place.
-    void read_left_cube();
+    const cube& left_cube() const;
+    const fast_explicit_iterator*
+    explicit_left() const
+    {
+      return static_cast<const fast_explicit_iterator*>(left());
+    }
+    fast_explicit_iterator*
+    explicit_right() const
+    {
+      return static_cast<fast_explicit_iterator*>(right());
+    }
 
-    fasttgba_succ_iterator* left_;
-    fasttgba_succ_iterator* right_;
-    // The operand iterators when they are explicit ones, whose cubes and
-    // marks can be read without copies; null otherwise.
-    const fast_explicit_iterator* left_explicit_;
-    const fast_explicit_iterator* right_explicit_;
+    // The operand iterators: one may be kept inside (local_), the other
+    // is on the heap (heap_); without one inside, the right one is
+    // second_.
+    fasttgba_succ_iterator*
+    left() const
+    {
+      return inside_ == left_inside
+        ? const_cast<fast_explicit_iterator*>(&local_) : heap_;
+    }
+    fasttgba_succ_iterator*
+    right() const
+    {
+      if (inside_ == right_inside)
+        return const_cast<fast_explicit_iterator*>(&local_);
+      return inside_ == left_inside ? heap_ : second_;
+    }
+
+    // The iterator keeps every word it can spare: it is 72 bytes, 80 with
+    // the heap's header, where 88 took 96.
+    fasttgba_succ_iterator* heap_ = nullptr;
     product_state_pool* pool_;
+    union
+    {
+      // By places: the places of the right round not yet visited whose
+      // cubes fit the current left transition; the lowest is the current.
+      std::uint64_t fitting_;
+      // Pair by pair, when the left iterator is not explicit: its current
+      // cube, read once per left transition (owned, null until then).
+      cube* left_cube_;
+    };
     bool right_marks_only_;
-    // The destinations of explicit iterators kept here are borrowed.
+    // The destinations of explicit operands are borrowed.
     bool borrows_left_ = false;
     bool borrows_right_ = false;
-    // to_first() found an operand without successors.
-    bool no_pair_ = false;
-    // An explicit left iterator kept here, or else the current left cube
-    // (read once per left transition); the two never meet, and a search
-    // keeps a product iterator for every state on its stack.
-    std::variant<std::monostate, fast_explicit_iterator, cube> left_local_;
-    std::optional<fast_explicit_iterator> right_local_;
+    // The operand iterators are of the explicit class, read in place.
+    bool left_explicit_ = false;
+    bool right_explicit_ = false;
+    bool by_places_ = false;
+    bool done_ = false;
+    // Which operand iterator is local_.
+    enum : std::uint8_t
+    {
+      none_inside,
+      left_inside,
+      right_inside,
+    } inside_ = none_inside;
+    union
+    {
+      // The explicit iterator kept inside.
+      fast_explicit_iterator local_;
+      // Without one, the right operand iterator, on the heap.
+      fasttgba_succ_iterator* second_;
+    };
   };
 
   // The synchronous product of two fast automata sharing their proposition

@@ -7,6 +7,18 @@
 #include <new>
 #include <unordered_set>
 
+// GCC says __SANITIZE_ADDRESS__, clang before 17 only __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_POOL_POISONS 1
+#endif
+#endif
+#if defined(VESK_POOL_POISONS)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vesk
 {
   namespace
@@ -28,7 +40,38 @@ namespace vesk
       return r;
     }
 
-    thread_local product_state_pool::thread_share current;
+    thread_local product_state_pool::thread_share
+      shares[product_state_pool::shares_per_thread];
+    // The share given up when the thread turns to one pool more.
+    thread_local std::size_t next_given_up = 0;
+
+    // Under the address sanitizer, a released record is poisoned but for
+    // its link, until it is handed out again: a state used after its last
+    // reference is gone (or after a dead store packed it) is reported
+    // instead of reading whatever the pool keeps there.
+    void
+    poison_released(void* record, std::size_t size)
+    {
+#if defined(VESK_POOL_POISONS)
+      ASAN_POISON_MEMORY_REGION(static_cast<char*>(record)
+                                  + sizeof(product_state_pool::link),
+                                size - sizeof(product_state_pool::link));
+#else
+      (void) record;
+      (void) size;
+#endif
+    }
+
+    void
+    unpoison(void* record, std::size_t size)
+    {
+#if defined(VESK_POOL_POISONS)
+      ASAN_UNPOISON_MEMORY_REGION(record, size);
+#else
+      (void) record;
+      (void) size;
+#endif
+    }
   }
 
   void
@@ -67,11 +110,13 @@ namespace vesk
       r.serials.erase(serial_);
     }
     // The records of this thread's share go with the chunks.
-    if (current.serial == serial_)
-      current.give_up();
+    for (thread_share& s : shares)
+      if (s.serial == serial_)
+        s.give_up();
     while (chunks_)
       {
         link* previous = chunks_->next;
+        unpoison(chunks_, chunk_size());
         munmap(chunks_, chunk_size());
         chunks_ = previous;
       }
@@ -142,16 +187,27 @@ namespace vesk
   product_state_pool::thread_share&
   product_state_pool::share()
   {
-    thread_share& s = current;
-    if (s.serial != serial_)
+    for (thread_share& s : shares)
+      if (s.serial == serial_)
+        return s;
+    thread_share* free = nullptr;
+    for (thread_share& s : shares)
+      if (!s.serial)
+        {
+          free = &s;
+          break;
+        }
+    if (!free)
       {
-        s.give_up();
-        s.serial = serial_;
-        s.pool = this;
-        std::lock_guard<std::mutex> lock(mutex_);
-        hand_out(s);
+        free = &shares[next_given_up];
+        next_given_up = (next_given_up + 1) % shares_per_thread;
+        free->give_up();
       }
-    return s;
+    free->serial = serial_;
+    free->pool = this;
+    std::lock_guard<std::mutex> lock(mutex_);
+    hand_out(*free);
+    return *free;
   }
 
   void*
@@ -171,6 +227,7 @@ namespace vesk
         s.free = record->next;
         if (!s.free)
           s.free_tail = nullptr;
+        unpoison(record, element_size_);
         return record;
       }
     if (static_cast<std::size_t>(s.end - s.start) < element_size_)
@@ -206,5 +263,6 @@ namespace vesk
     if (!s.free)
       s.free_tail = l;
     s.free = l;
+    poison_released(record, element_size_);
   }
 }

@@ -14,12 +14,16 @@ namespace vesk
   //
   // Every product state is allocated and released through here, by every
   // worker thread at once, so the hot path takes no lock: each thread
-  // keeps the free list and the unused part of a chunk of the pool it
-  // last used (a record released by another thread joins that thread's
-  // list).  A thread that turns to another pool, or ends, hands its list
-  // and its part of a chunk back to the pool, which gives them to the next
-  // thread that turns to it; so one thread alone sees exactly one free
-  // list and one chunk being carved, whatever pools it alternates between.
+  // keeps the free list and the unused part of a chunk of each of the few
+  // pools it last used (a record released by another thread joins that
+  // thread's list).  A few, because a thread often alternates between
+  // pools at every step: a product of products, or a product whose left
+  // operand recycles its own states through a pool.  A thread that turns
+  // to one pool more, or ends, hands the list and the part of a chunk of
+  // one of them back to its pool, which gives them to the next thread
+  // that turns to it; so one thread alone sees exactly one free list and
+  // one chunk being carved of each pool, whatever pools it alternates
+  // between.
   class product_state_pool
   {
   public:
@@ -31,6 +35,9 @@ namespace vesk
     void* allocate();
     void release(void* record);
 
+    // The pools of which one thread holds a share at once.
+    static constexpr std::size_t shares_per_thread = 4;
+
     // Records carved from each chunk.
     std::size_t records_per_chunk() const;
     std::size_t chunk_count() const;
@@ -41,7 +48,8 @@ namespace vesk
     };
     // What one thread holds of one pool: its free list (with its last
     // record, to hand it back at once) and the unused part of a chunk.
-    // Each thread has one; it names its pool by serial number.
+    // Each thread has shares_per_thread of them; a share names its pool
+    // by serial number, 0 when it is free.
     struct thread_share
     {
       std::uint64_t serial = 0;
@@ -61,7 +69,8 @@ namespace vesk
 
   private:
     std::size_t chunk_size() const;
-    // The calling thread's share, made this pool's.
+    // The calling thread's share of this pool, taken when it has none
+    // (giving one up when it holds shares_per_thread).
     thread_share& share();
     // Under the lock: takes back what a thread gives up.
     void take_back(thread_share& s);

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace vesk;
@@ -48,6 +53,170 @@ namespace
       }
     return res;
   }
+}
+
+namespace
+{
+  // Every pair of a left transition of l from ls and a right transition
+  // of r from rs whose conjunction is satisfiable, left outermost, read
+  // from the operands themselves.
+  std::vector<seen_transition>
+  reference_pairs(const fasttgba& l, const fasttgba& r,
+                  const fasttgba_state* ls, const fasttgba_state* rs,
+                  bool right_marks_only)
+  {
+    std::vector<seen_transition> res;
+    std::unique_ptr<fasttgba_succ_iterator> li(l.successors(ls));
+    for (li->to_first(); !li->done(); li->to_next())
+      {
+        std::unique_ptr<fasttgba_succ_iterator> ri(r.successors(rs));
+        for (ri->to_first(); !ri->done(); ri->to_next())
+          {
+            cube c = li->condition_cube() & ri->condition_cube();
+            if (!c.is_satisfiable())
+              continue;
+            markset m = ri->acceptance_marks();
+            if (!right_marks_only)
+              m = li->acceptance_marks() | m;
+            const fasttgba_state* ld = li->destination();
+            const fasttgba_state* rd = ri->destination();
+            res.push_back({l.state_to_string(ld) + " -- "
+                             + r.state_to_string(rd),
+                           c.to_text(), m.marks_to_string()});
+            ld->release_reference();
+            rd->release_reference();
+          }
+      }
+    return res;
+  }
+
+  // An operand of the random products: explicit, or on the fly.
+  struct operand
+  {
+    std::unique_ptr<fasttgbaexplicit> explicit_automaton;
+    std::unique_ptr<counting_automaton> counting;
+
+    operand(fast_tables& t, bool on_the_fly,
+            const std::vector<test::fast_edge>& edges)
+    {
+      if (on_the_fly)
+        counting = std::make_unique<counting_automaton>(t, 0, edges);
+      else
+        explicit_automaton = test::make_explicit(t, 0, edges);
+    }
+    const fasttgba&
+    get() const
+    {
+      if (counting)
+        return *counting;
+      return *explicit_automaton;
+    }
+  };
+
+  // n states with width transitions each under random cubes.
+  std::vector<test::fast_edge>
+  wide_edges(std::mt19937& gen, int n, int width, int props, int marks)
+  {
+    std::vector<test::fast_edge> edges;
+    std::uniform_int_distribution<int> target(0, n - 1);
+    std::uniform_int_distribution<int> literal(0, 3);
+    std::uniform_int_distribution<int> mark(0, 2);
+    for (int s = 0; s < n; ++s)
+      for (int k = 0; k < width; ++k)
+        {
+          test::fast_edge e{s, target(gen)};
+          for (int p = 0; p < props; ++p)
+            if (int l = literal(gen); l < 2)
+              e.lits.emplace_back(p, l == 0);
+          for (int m = 0; m < marks; ++m)
+            if (mark(gen) == 0)
+              e.marks.push_back(m);
+          edges.push_back(e);
+        }
+    return edges;
+  }
+}
+
+// The product iterator reads explicit operands in place, keeps one of
+// them inside, and matches a left transition with a whole round of at most
+// 64 explicit right transitions at once; every other case goes pair by
+// pair.  Over every reachable state of random products of each kind, with
+// right operands below and above 64 transitions a state, its transitions
+// must be the satisfiable pairs read from the operands, in order (as a set
+// when shuffled).
+TEST(fasttgba_product, transitions_are_the_satisfiable_pairs_of_the_operands)
+{
+  struct case_
+  {
+    bool left_on_the_fly;
+    bool right_on_the_fly;
+    int right_width;
+    bool right_marks_only;
+    bool shuffled;
+  };
+  std::vector<case_> cases;
+  for (bool lf : {false, true})
+    for (bool rf : {false, true})
+      for (int width : {0, 5, 64, 65, 70})
+        for (bool rmo : {false, true})
+          cases.push_back({lf, rf, width, rmo, false});
+  for (int width : {5, 70})
+    cases.push_back({true, false, width, false, true});
+  std::mt19937 gen(7);
+  for (const case_& c : cases)
+    {
+      SCOPED_TRACE(testing::Message()
+                   << "left " << (c.left_on_the_fly ? "on the fly" : "explicit")
+                   << ", right "
+                   << (c.right_on_the_fly ? "on the fly" : "explicit")
+                   << ", width " << c.right_width << ", right marks only "
+                   << c.right_marks_only << ", shuffled " << c.shuffled);
+      fast_tables t(3, 2);
+      operand l(t, c.left_on_the_fly, test::random_edges(gen, 5, 3, 2, 0.4));
+      operand r(t, c.right_on_the_fly,
+                c.right_width ? wide_edges(gen, 3, c.right_width, 3, 2)
+                              : test::random_edges(gen, 4, 3, 2, 0.5));
+      fasttgba_product p(&l.get(), &r.get(), c.right_marks_only);
+      std::map<std::string, const fasttgba_state*> seen;
+      std::deque<const fasttgba_state*> pending{p.initial_state()};
+      seen[p.state_to_string(pending.front())] = pending.front();
+      while (!pending.empty())
+        {
+          auto s = dynamic_cast<const fast_product_state*>(pending.front());
+          pending.pop_front();
+          std::vector<seen_transition> got;
+          std::unique_ptr<fasttgba_succ_iterator> it(
+            c.shuffled ? p.shuffled_successors(s, 3) : p.successors(s));
+          for (it->to_first(); !it->done(); it->to_next())
+            {
+              const fasttgba_state* d = it->destination();
+              got.push_back({p.state_to_string(d),
+                             it->condition_cube().to_text(),
+                             it->acceptance_marks().marks_to_string()});
+              auto [i, inserted] = seen.emplace(got.back().dst, d);
+              if (inserted)
+                pending.push_back(d);
+              else
+                d->release_reference();
+            }
+          std::vector<seen_transition> expected =
+            reference_pairs(l.get(), r.get(), s->left_state(),
+                            s->right_state(), c.right_marks_only);
+          if (c.shuffled)
+            {
+              auto by_text = [](const seen_transition& a,
+                                const seen_transition& b) {
+                return std::tie(a.dst, a.cube, a.marks)
+                  < std::tie(b.dst, b.cube, b.marks);
+              };
+              std::sort(got.begin(), got.end(), by_text);
+              std::sort(expected.begin(), expected.end(), by_text);
+            }
+          ASSERT_EQ(got, expected) << "from " << p.state_to_string(s);
+        }
+      for (auto& [text, s] : seen)
+        s->release_reference();
+    }
 }
 
 TEST(fasttgba_product, pairs_left_outermost_skipping_contradictions)

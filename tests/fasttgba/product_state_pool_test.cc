@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -69,22 +70,48 @@ TEST(product_state_pool, a_share_of_a_destroyed_pool_is_left_alone)
     }
     cv.notify_all();
   };
-  product_state_pool* q = nullptr;
+  std::vector<std::unique_ptr<product_state_pool>> others;
   std::thread t([&] {
     // The thread's share now holds a record of p.
     p->release(p->allocate());
     go(1);
     wait_for(2);
-    // Turning to q gives up the share of p, which is gone: its chunks
-    // are unmapped and its object freed (AddressSanitizer or a fault
-    // would tell if they were touched).
-    q->release(q->allocate());
+    // Turning to as many other pools as a thread holds shares of gives
+    // up the share of p, which is gone: its chunks are unmapped and its
+    // object freed (AddressSanitizer or a fault would tell if they were
+    // touched).
+    for (auto& q : others)
+      q->release(q->allocate());
   });
   wait_for(1);
   delete p;
-  q = new product_state_pool(48);
+  for (std::size_t i = 0; i < product_state_pool::shares_per_thread; ++i)
+    others.push_back(std::make_unique<product_state_pool>(48));
   go(2);
   t.join();
-  EXPECT_EQ(q->chunk_count(), 1u);
-  delete q;
+  for (auto& q : others)
+    EXPECT_EQ(q->chunk_count(), 1u);
+}
+
+// A thread that alternates between more pools than it holds shares of
+// gives shares up and takes them back: every record released is reused,
+// each pool's most recent first, and no pool maps a second chunk.
+TEST(product_state_pool, a_thread_alternating_many_pools_reuses_every_record)
+{
+  const std::size_t n = product_state_pool::shares_per_thread + 2;
+  std::vector<std::unique_ptr<product_state_pool>> pools;
+  for (std::size_t i = 0; i < n; ++i)
+    pools.push_back(std::make_unique<product_state_pool>(48));
+  std::vector<std::vector<void*>> held(n);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < n; ++i)
+      held[i].push_back(pools[i]->allocate());
+  for (std::size_t i = 0; i < n; ++i)
+    for (void* r : held[i])
+      pools[i]->release(r);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < n; ++i)
+      EXPECT_EQ(pools[i]->allocate(), held[i][2 - round]) << i;
+  for (auto& p : pools)
+    EXPECT_EQ(p->chunk_count(), 1u);
 }

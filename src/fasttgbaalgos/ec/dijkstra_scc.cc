@@ -14,7 +14,7 @@ namespace vesk
     cs_ds_choice c = cs_ds_option(option);
     roots_ = stack_of_roots_for(c.compressed, acc);
     if (c.dead)
-      deadstore_ = std::make_unique<deadstore>();
+      deadstore_ = std::make_unique<deadstore>(true);
     empty_ = std::make_unique<markset>(acc);
   }
 

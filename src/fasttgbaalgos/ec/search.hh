@@ -185,8 +185,8 @@ namespace vesk
         const fasttgba_state* s = live.back();
         if (dead)
           {
-            dead->add(s);
             H.erase(s);
+            dead->add(s);
           }
         else
           H[s] = -1;
@@ -205,15 +205,15 @@ namespace vesk
                            std::vector<const fasttgba_state*>& live,
                            state_index_map& H, deadstore& dead)
   {
-    dead.add(s);
     H.erase(s);
+    dead.add(s);
     if (static_cast<std::size_t>(k) >= H.size())
       return true;
     while (static_cast<std::size_t>(k) < H.size())
       {
         const fasttgba_state* l = live.back();
-        dead.add(l);
         H.erase(l);
+        dead.add(l);
         live.pop_back();
       }
     return false;

@@ -27,7 +27,23 @@ namespace vesk
   //
   // Iteration visits the slots in array order, not in insertion order; the
   // checks iterate only to give every state back.
-  template <typename Value>
+  //
+  // Same(s, e) says whether the state s is the key of the slot e, whose
+  // tag matches s's; by default the key is a state, equal to s by
+  // fasttgba_state_ptr_equal.  A map whose keys are other forms of states
+  // (the dead stores' packed states) says how to compare them, and puts
+  // them in with insert_as().
+  struct same_state
+  {
+    template <typename Slot>
+    bool
+    operator()(const fasttgba_state* s, const Slot& e) const
+    {
+      return e.first == s || fasttgba_state_ptr_equal()(s, e.first);
+    }
+  };
+
+  template <typename Value, typename Same = same_state>
   class fast_state_hash_map
   {
   public:
@@ -129,6 +145,27 @@ namespace vesk
       return emplace(kv.first, kv.second);
     }
 
+    // Inserts key -> v under tag, the tag of a state that is not in the
+    // map (the caller knows) and of which key is a form.
+    void
+    insert_as(std::uint32_t tag, const fasttgba_state* key, Value v)
+    {
+      if ((size_ + 1) * 4 > capacity() * 3)
+        grow();
+      place(key, std::move(v), tag);
+      ++size_;
+    }
+
+    // The high half of a multiplicative mix of the state's hash: its low
+    // bits are the home slot, so the tag alone places a slot again when
+    // the array grows, without asking the state for its hash.
+    static std::uint32_t
+    tag_of(const fasttgba_state* s)
+    {
+      std::uint64_t h = fasttgba_state_ptr_hash()(s);
+      return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+
     // The value of s, inserted as Value() when s is missing.
     Value&
     operator[](const fasttgba_state* s)
@@ -151,16 +188,6 @@ namespace vesk
     std::size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
     slot* slots_end() const { return slots_.get() + capacity(); }
 
-    // The high half of a multiplicative mix of the state's hash: its low
-    // bits are the home slot, so the tag alone places a slot again when
-    // the array grows, without asking the state for its hash.
-    static std::uint32_t
-    tag_of(const fasttgba_state* s)
-    {
-      std::uint64_t h = fasttgba_state_ptr_hash()(s);
-      return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
-    }
-
     slot*
     lookup(const fasttgba_state* s, std::uint32_t tag)
     {
@@ -171,8 +198,7 @@ namespace vesk
           slot& e = slots_[i];
           if (!e.first)
             return nullptr;
-          if (e.tag == tag
-              && (e.first == s || fasttgba_state_ptr_equal()(s, e.first)))
+          if (e.tag == tag && Same()(s, e))
             return &e;
         }
     }

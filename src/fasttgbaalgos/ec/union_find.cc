@@ -466,7 +466,7 @@ namespace vesk
   setOfDisjointSetsIPC_LRPC_MS_Dead::setOfDisjointSetsIPC_LRPC_MS_Dead(
     acc_dict& dict)
     : union_find(dict), id{{0, nullptr}},
-      deadstore_(std::make_unique<deadstore>())
+      deadstore_(std::make_unique<deadstore>(true))
   {
   }
 
@@ -650,7 +650,7 @@ namespace vesk
   setOfDisjointSetsIPC_LRPC_MS_Dead::clear()
   {
     release_all(el);
-    deadstore_ = std::make_unique<deadstore>();
+    deadstore_ = std::make_unique<deadstore>(true);
     id.assign(1, {0, nullptr});
     realsize_ = 1;
     largest_id = 0;

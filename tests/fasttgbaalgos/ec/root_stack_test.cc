@@ -1,3 +1,4 @@
+#include "fasttgba/fasttgba_product.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
 #include "support/death.hh"
@@ -302,4 +303,68 @@ TEST(deadstore, holds_one_reference_per_state)
     copy->release_reference();
   }
   EXPECT_EQ(a.live(), 0);
+}
+
+// A packing dead store keeps a product state that it alone holds as its
+// left component and its right one's id, and gives the record back to the
+// pool at once; a state also held elsewhere stays whole.  Either way, every
+// equal state is found, no other one is, and every reference comes back.
+TEST(deadstore, packs_the_product_states_it_alone_holds)
+{
+  fast_tables t;
+  std::vector<test::fast_edge> left_edges, right_edges;
+  for (int i = 0; i < 6; ++i)
+    left_edges.push_back({0, i});
+  for (int j = 0; j < 4; ++j)
+    right_edges.push_back({0, j});
+  test::counting_automaton left(t, 0, left_edges);
+  auto right = test::make_explicit(t, 0, right_edges);
+  fasttgba_product p(&left, right.get());
+  // The 24 pairs, as new states each time.
+  auto pairs = [&] {
+    std::vector<const fasttgba_state*> res;
+    const fasttgba_state* s = p.initial_state();
+    std::unique_ptr<fasttgba_succ_iterator> it(p.successors(s));
+    for (it->to_first(); !it->done(); it->to_next())
+      res.push_back(it->destination());
+    s->release_reference();
+    return res;
+  };
+  for (bool packing : {true, false})
+    {
+      SCOPED_TRACE(packing ? "packing" : "whole");
+      {
+        deadstore d(packing);
+        std::vector<const fasttgba_state*> held;
+        std::vector<const fasttgba_state*> added = pairs();
+        for (std::size_t k = 0; k < added.size(); ++k)
+          {
+            if (k % 2)
+              {
+                added[k]->release_reference();
+                continue;
+              }
+            if (k % 3 == 0)
+              held.push_back(added[k]->add_reference());
+            const fasttgba_state* record = added[k];
+            d.add(added[k]);
+            // A packed state's record is the next one handed out.
+            const fasttgba_state* next = p.initial_state();
+            EXPECT_EQ(next == record, packing && k % 3 != 0) << k;
+            next->release_reference();
+          }
+        EXPECT_EQ(d.size(), 12u);
+        std::vector<const fasttgba_state*> probes = pairs();
+        for (std::size_t k = 0; k < probes.size(); ++k)
+          EXPECT_EQ(d.contains(probes[k]), k % 2 == 0) << k;
+        EXPECT_DEATH(d.add(probes[0]),
+                     test::failed_assertion("deadstore.cc",
+                                            "!contains(state)"));
+        for (const fasttgba_state* s : probes)
+          s->release_reference();
+        for (const fasttgba_state* s : held)
+          s->release_reference();
+      }
+      EXPECT_EQ(left.live(), 0);
+    }
 }

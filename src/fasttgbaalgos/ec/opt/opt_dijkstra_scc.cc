@@ -12,7 +12,7 @@ namespace vesk
                                      int seed)
     : sequential_ec(i), swarming_(swarming), seed_(seed)
   {
-    deadstore_ = std::make_unique<deadstore>();
+    deadstore_ = std::make_unique<deadstore>(true);
     const acc_dict& acc = a_->get_acc();
     roots_ = generic_stack_option(option, acc);
     empty_ = std::make_unique<markset>(acc);

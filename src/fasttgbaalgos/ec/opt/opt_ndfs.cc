@@ -21,7 +21,8 @@ namespace vesk
   opt_ndfs::~opt_ndfs()
   {
     todo.clear();
-    release_keys(H);
+    for (auto& e : H)
+      release_key(e.first);
   }
 
   bool
@@ -53,6 +54,9 @@ namespace vesk
     // copy, and s is given back.
     if (inserted)
       held.release();
+    // States are entered only when H has none equal; a packed key is
+    // never a state to expand.
+    assert(!packed_left(i->first));
     todo.push_back({i->first, nullptr, true});
     ++state_count_;
     ++dfs_depth_;
@@ -66,7 +70,7 @@ namespace vesk
     auto i = H.find(state);
     if (i == H.end())
       return UNKNOWN;
-    return i->second == red ? DEAD : LIVE;
+    return colour_of(i->second) == red ? DEAD : LIVE;
   }
 
   bool
@@ -79,10 +83,11 @@ namespace vesk
         return false;
       }
     auto i = H.find(d);
-    if (i->second == cyan)
+    if (colour_of(i->second) == cyan)
       return true;
-    nested_dfs(i->first);
-    H[d] = red;
+    // d, not H's key, which may be packed.
+    nested_dfs(d);
+    paint(H[d], red);
     return counterexample_found_;
   }
 
@@ -93,28 +98,53 @@ namespace vesk
     entry e = std::move(todo.back());
     todo.pop_back();
     if (e.allred)
-      H[e.state] = red;
+      paint(H[e.state], red);
     else if (!todo.empty() && accepting(*todo.back().lasttr))
       {
-        H[e.state] = blue;
+        paint(H[e.state], blue);
         nested_dfs(e.state);
-        H[e.state] = red;
+        paint(H[e.state], red);
       }
     else
       {
-        H[e.state] = blue;
+        paint(H[e.state], blue);
         if (!todo.empty())
           todo.back().allred = false;
       }
+    e.lasttr.reset();
+    pack(e.state);
+  }
+
+  void
+  opt_ndfs::pack(const fasttgba_state* s)
+  {
+    const fast_product_state* p = exact_product(s);
+    if (!p)
+      return;
+    auto i = H.find(s);
+    assert(i != H.end() && i->first == s);
+    auto packed = p->pack();
+    if (!packed)
+      return;
+    // Ids fit above the colour.
+    assert(packed->right_id >= 0 && packed->right_id < (1 << 29));
+    i->first = packed_key(packed->left);
+    i->second |= packed->right_id << 2;
   }
 
   void
   opt_ndfs::nested_dfs(const fasttgba_state* s)
   {
-    using pending = std::pair<const fasttgba_state*,
-                              std::unique_ptr<fasttgba_succ_iterator>>;
+    // A state met again is expanded from the copy in hand, kept while
+    // its iterator lives: H's key may be packed.
+    struct pending
+    {
+      fast_state_ptr held;
+      std::unique_ptr<fasttgba_succ_iterator> second;
+    };
     std::vector<pending> nested_todo;
-    nested_todo.emplace_back(s, a_->successors(s));
+    nested_todo.push_back({nullptr, std::unique_ptr<fasttgba_succ_iterator>(
+                                      a_->successors(s))});
     nested_todo.back().second->to_first();
     while (!nested_todo.empty())
       {
@@ -126,20 +156,23 @@ namespace vesk
         assert(nested_todo.back().second);
         fast_state_ptr t(nested_todo.back().second->destination());
         nested_todo.back().second->to_next();
-        auto [i, inserted] = H.emplace(t.get(), red);
+        const fasttgba_state* d = t.get();
+        auto [i, inserted] = H.emplace(d, red);
         // H owns a new state; an equal state coloured already keeps its
-        // own copy, and t is given back.
+        // own copy, and t is given back once its successors are visited.
         if (inserted)
           t.release();
-        if (!inserted && i->second == cyan)
+        if (!inserted && colour_of(i->second) == cyan)
           {
             counterexample_found_ = true;
             return;
           }
-        if (!inserted && i->second == red)
+        if (!inserted && colour_of(i->second) == red)
           continue;
-        i->second = red;
-        nested_todo.emplace_back(i->first, a_->successors(i->first));
+        paint(i->second, red);
+        nested_todo.push_back(
+          {std::move(t),
+           std::unique_ptr<fasttgba_succ_iterator>(a_->successors(d))});
         nested_todo.back().second->to_first();
       }
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "fasttgbaalgos/ec/sequential_ec.hh"
+#include "fasttgbaalgos/ec/packed_state.hh"
 #include "fasttgbaalgos/ec/search.hh"
+#include "fasttgbaalgos/ec/state_map.hh"
 
 #include <cstdint>
 #include <memory>
@@ -54,11 +56,31 @@ namespace vesk
       bool allred;
     };
 
+    // Keeps s, which just left the blue search, packed in H when H alone
+    // holds it.
+    void pack(const fasttgba_state* s);
     // The current transition of it carries every mark.
     static bool accepting(const fasttgba_succ_iterator& it);
 
+    // H's values hold a colour in their two low bits and, above them, the
+    // id of the right component of a state kept packed: a product state
+    // that left the blue search is only ever compared again, and H alone
+    // holds it, so H keeps it packed (see fast_product_state::pack()).
+    struct same_key
+    {
+      template <typename Slot>
+      bool
+      operator()(const fasttgba_state* s, const Slot& e) const
+      {
+        return same_as_key(s, e.first, e.second >> 2);
+      }
+    };
+    using colour_map = fast_state_hash_map<int, same_key>;
+    static colour colour_of(int v) { return static_cast<colour>(v & 3); }
+    static void paint(int& v, colour c) { v = (v & ~3) | c; }
+
     std::vector<entry> todo;
-    state_index_map H;
+    colour_map H;
     bool swarming_;
     int seed_;
   };

@@ -11,7 +11,7 @@ namespace vesk
                                  std::string option, bool swarming, int seed)
     : sequential_ec(i), swarming_(swarming), seed_(seed)
   {
-    deadstore_ = std::make_unique<deadstore>();
+    deadstore_ = std::make_unique<deadstore>(true);
     assert(!option.compare("-cs") || !option.compare("+cs")
            || !option.compare(""));
     dstack_ = generic_stack_option(option, a_->get_acc());
