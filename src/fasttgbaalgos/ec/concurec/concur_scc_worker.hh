@@ -16,6 +16,17 @@ namespace vesk
   // or stop_strong is raised.  It raises stop_strong when it ends and stop
   // when it finds an accepting cycle.  Workers but the first explore
   // successors in the order drawn from their index (swarming).
+  //
+  // Sharing dead states is what splits the work: inside one large
+  // component nothing dies until the whole component closes, and every
+  // worker would walk all of it with stacks and maps of its own.  A worker
+  // allowed to withdraw therefore leaves the search, without deciding
+  // anything, once it has entered at least a given number of states that
+  // other workers had entered before it, and these are more than a quarter
+  // of those it entered first: where components close all along, a worker
+  // walks behind the others in a few percent of its states only.  Its
+  // unions stay in the union-find; the worker that may not withdraw goes
+  // on and decides.
   template <typename Base>
   class concur_scc_worker : public Base, public concur_ec_stat
   {
@@ -34,7 +45,8 @@ namespace vesk
       start_ = worker_clock::now();
       this->enter_initial_state();
       explore();
-      raise(stop_strong_);
+      if (!withdrawn_)
+        raise(stop_strong_);
       end_ = worker_clock::now();
       return this->counterexample_found_;
     }
@@ -45,7 +57,15 @@ namespace vesk
       Base::enter_state(s);
       if (uf_->make_set(s, tid_))
         ++inserted_;
+      else
+        ++retraced_;
     }
+
+    // The worker may withdraw once it has retraced at least limit states
+    // (see above); 0, the default, never.
+    void allow_withdrawal(std::int64_t limit) { withdrawal_limit_ = limit; }
+    // Whether the worker left the search without deciding.
+    bool withdrawn() const { return withdrawn_; }
 
     void
     explore() override
@@ -54,7 +74,9 @@ namespace vesk
         *this, this->todo, this->a_, this->swarming_, tid_,
         [this](const fasttgba_state* d) { return state_status(d); },
         this->transition_count_, this->counterexample_found_,
-        [this] { return raised(stop_) || raised(stop_strong_); });
+        [this] {
+          return raised(stop_) || raised(stop_strong_) || withdraws();
+        });
       if (this->counterexample_found_)
         raise(stop_);
     }
@@ -109,6 +131,15 @@ namespace vesk
       release_live_above(p, this->todo.empty(), this->live, this->H);
     }
 
+    bool
+    withdraws()
+    {
+      if (withdrawal_limit_ && retraced_ >= withdrawal_limit_
+          && 4 * retraced_ > inserted_)
+        withdrawn_ = true;
+      return withdrawn_;
+    }
+
     uf* uf_;
     int tid_;
     shared_flag* stop_;
@@ -117,5 +148,9 @@ namespace vesk
     worker_time end_{};
     // States this worker was the first to put into the union-find.
     std::int32_t inserted_ = 0;
+    // States entered that another worker had entered first.
+    std::int64_t retraced_ = 0;
+    std::int64_t withdrawal_limit_ = 0;
+    bool withdrawn_ = false;
   };
 }

@@ -73,6 +73,12 @@ namespace vesk
         }
     }
 
+    // The least number of states a swarming SCC worker enters behind the
+    // others before it may withdraw from a component that does not split
+    // (see concur_scc_worker): small automata never lose a worker, large
+    // components lose them before their stacks and maps grow large.
+    constexpr std::int64_t retraced_before_withdrawal = 1 << 12;
+
     [[noreturn]] void
     too_few_threads()
     {
@@ -114,6 +120,19 @@ namespace vesk
     unmanned_parts_.clear();
   }
 
+  template <typename Worker>
+  std::unique_ptr<concur_ec_stat>
+  dead_share::scc_worker(int k)
+  {
+    // Worker 0 follows the sequential order and never withdraws: it
+    // decides when all the others withdrew.
+    auto w = std::make_unique<Worker>(factory_, uf_.get(), k, &stop_,
+                                      &stop_strong_, k != 0, option_);
+    if (k != 0)
+      w->allow_withdrawal(retraced_before_withdrawal);
+    return w;
+  }
+
   void
   dead_share::build_workers()
   {
@@ -121,41 +140,32 @@ namespace vesk
     instance_automaton_factory* f = factory_;
     for (int k = 0; k < n; ++k)
       {
-        bool swarming = k != 0;
         switch (policy_)
           {
           case FULL_TARJAN:
-            workers_.push_back(std::make_unique<concur_opt_tarjan_scc>(
-              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(scc_worker<concur_opt_tarjan_scc>(k));
             continue;
           case FULL_DIJKSTRA:
-            workers_.push_back(std::make_unique<concur_opt_dijkstra_scc>(
-              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(scc_worker<concur_opt_dijkstra_scc>(k));
             continue;
           case MIXED:
             if (k % 2)
-              workers_.push_back(std::make_unique<concur_opt_tarjan_scc>(
-                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(scc_worker<concur_opt_tarjan_scc>(k));
             else
-              workers_.push_back(std::make_unique<concur_opt_dijkstra_scc>(
-                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(scc_worker<concur_opt_dijkstra_scc>(k));
             continue;
           case FULL_TARJAN_EC:
-            workers_.push_back(std::make_unique<concur_opt_tarjan_ec>(
-              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(scc_worker<concur_opt_tarjan_ec>(k));
             continue;
           case FULL_DIJKSTRA_EC:
           case FINE_GRAIN_DIJKSTRA:
-            workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
-              f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+            workers_.push_back(scc_worker<concur_opt_dijkstra_ec>(k));
             continue;
           case MIXED_EC:
             if (k % 2)
-              workers_.push_back(std::make_unique<concur_opt_tarjan_ec>(
-                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(scc_worker<concur_opt_tarjan_ec>(k));
             else
-              workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
-                f, uf_.get(), k, &stop_, &stop_strong_, swarming, option_));
+              workers_.push_back(scc_worker<concur_opt_dijkstra_ec>(k));
             continue;
           case REACHABILITY_EC:
             workers_.push_back(std::make_unique<concur_reachability_ec>(
@@ -214,8 +224,7 @@ namespace vesk
       build_async_strong(s, consumers);
     else
       for (int k = 0; k < s; ++k)
-        workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
-          factory_, uf_.get(), k, &stop_, &stop_strong_, k != 0, option_));
+        workers_.push_back(scc_worker<concur_opt_dijkstra_ec>(k));
     std::printf("Number of threads : %d, strong: %d, weak: %d, terminal: %d\n",
                 n, s, w, t);
     for (int k = s; k < s + w; ++k)
@@ -247,8 +256,7 @@ namespace vesk
     int n = thread_number_;
     if (policy_ == DECOMP_EC_SEQ)
       for (int k = 0; k < n; ++k)
-        workers_.push_back(std::make_unique<concur_opt_dijkstra_ec>(
-          factory_, uf_.get(), k, &stop_, &stop_strong_, k != 0, option_));
+        workers_.push_back(scc_worker<concur_opt_dijkstra_ec>(k));
     else
       build_async_strong(n, async_consumers(policy_));
     if (factory_->has_weak_part())

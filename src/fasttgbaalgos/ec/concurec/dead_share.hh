@@ -156,6 +156,9 @@ namespace vesk
     void dump_threads();
 
   private:
+    // The SCC worker k over the union-find; all but worker 0 may withdraw.
+    template <typename Worker>
+    std::unique_ptr<concur_ec_stat> scc_worker(int k);
     void build_workers();
     void build_decomposition();
     void build_sequenced_decomposition();

@@ -303,6 +303,33 @@ TEST(dead_share, the_statistics_line_before_and_after_the_dump)
   EXPECT_EQ(csv.rfind("W2_ASYNC_DIJKSTRA,3,", 0), 0u) << csv;
 }
 
+// One strongly connected component far larger than what a swarming
+// worker may retrace before it withdraws: whichever workers withdraw,
+// every policy with SCC workers answers as the component says.
+TEST(dead_share, workers_withdrawn_from_a_large_component_change_no_answer)
+{
+  test::fast_tables t(0, 1);
+  const int n = 20000;
+  for (bool accepting : {false, true})
+    {
+      std::vector<test::fast_edge> edges;
+      for (int i = 0; i < n; ++i)
+        {
+          edges.push_back({i, (i + 1) % n});
+          edges.push_back({i, (7 * i + 3) % n});
+        }
+      // Deep in the component, far from the initial state.
+      if (accepting)
+        edges.push_back({n / 2, n / 2 + 1, {}, {0}});
+      auto a = test::make_explicit(t, 0, edges);
+      simple_instance_factory f(a.get());
+      for (thread_policy p : {FULL_TARJAN_EC, FULL_DIJKSTRA_EC, MIXED_EC,
+                              DECOMP_EC, DECOMP_EC_SEQ, FINE_GRAIN_DIJKSTRA})
+        EXPECT_EQ(test::run_check(&f, 4, p, false).answer, accepting)
+          << "policy " << p << (accepting ? ", accepting" : "");
+    }
+}
+
 TEST(dead_share_death, construction_preconditions)
 {
   test::fast_tables t(0, 1);

@@ -25,6 +25,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vesk;
@@ -191,6 +192,81 @@ TEST(concur_scc_workers, unwinding_is_counted_in_the_line)
     EXPECT_FALSE(v.check());
     line = v.statistics_csv();
     EXPECT_EQ(line.substr(line.size() - 2), ",0") << line;
+  });
+}
+
+namespace
+{
+  // Every state of a, put into the union-find by thread 0 as if another
+  // worker had entered them all and was still searching.
+  void
+  entered_elsewhere(const fasttgba& a, uf& u)
+  {
+    std::vector<const fasttgba_state*> todo = {a.initial_state()};
+    while (!todo.empty())
+      {
+        const fasttgba_state* s = todo.back();
+        todo.pop_back();
+        if (u.make_set(s, 0))
+          {
+            std::unique_ptr<fasttgba_succ_iterator> it(a.successors(s));
+            for (it->to_first(); !it->done(); it->to_next())
+              todo.push_back(it->destination());
+          }
+        s->release_reference();
+      }
+  }
+
+  // Worker 1, allowed to withdraw after 8 retraced states, run to its end,
+  // and worker 0, not run yet.
+  template <typename Worker>
+  std::pair<std::unique_ptr<concur_ec_stat>, std::unique_ptr<concur_ec_stat>>
+  behind_and_decider(instance_automaton_factory* f, uf* u, flags& fl)
+  {
+    auto w = std::make_unique<Worker>(f, u, 1, &fl.stop, &fl.stop_strong,
+                                      true);
+    w->allow_withdrawal(8);
+    EXPECT_FALSE(w->check());
+    EXPECT_TRUE(w->withdrawn());
+    return {std::move(w), std::make_unique<Worker>(f, u, 0, &fl.stop,
+                                                   &fl.stop_strong, false)};
+  }
+}
+
+// A worker that only walks behind another leaves without a word, and the
+// worker that may not withdraw still decides.
+TEST(concur_scc_workers, a_worker_behind_the_others_withdraws_without_deciding)
+{
+  test::fast_tables t(0, 1);
+  // A ring of 40 states whose one accepting transition closes it.
+  std::vector<test::fast_edge> ring;
+  for (int i = 0; i < 40; ++i)
+    ring.push_back({i, (i + 1) % 40, {}, i == 39 ? std::vector<int>{0}
+                                                 : std::vector<int>{}});
+  auto a = test::make_explicit(t, 0, ring);
+  simple_instance_factory f(a.get());
+  quietly([&] {
+    for (int kind = 0; kind < 2; ++kind)
+      {
+        uf_lock_free u(2);
+        entered_elsewhere(*a, u);
+        flags fl;
+        auto [behind, decider] =
+          kind ? behind_and_decider<concur_opt_dijkstra_ec>(&f, &u, fl)
+               : behind_and_decider<concur_opt_tarjan_ec>(&f, &u, fl);
+        EXPECT_FALSE(behind->has_counterexample());
+        EXPECT_EQ(behind->inserted_states(), 0);
+        // It stopped nobody.
+        EXPECT_EQ(fl.stop.load(), 0);
+        EXPECT_EQ(fl.stop_strong.load(), 0);
+        std::vector<std::string> l = fields(behind->statistics_csv());
+        ASSERT_EQ(l.size(), 13u);
+        // The eighth state entered behind the other worker was its last.
+        EXPECT_EQ(l[9], "8");
+        EXPECT_TRUE(decider->check());
+        EXPECT_EQ(fl.stop.load(), 1);
+        EXPECT_EQ(fl.stop_strong.load(), 1);
+      }
   });
 }
 
