@@ -61,11 +61,12 @@ namespace vesk
   const key_traits state_key_traits = {compare_states, hash_state,
                                        clone_state, free_state};
 
-  // The table grows only when a probe sequence runs out of room, and every
-  // copy stalls all the workers that meet it: from 2^12 entries, a million
-  // states went through nine copies and lookups along crowded chains.  A
-  // mapped region of 2^20 entries costs only the pages that keys touch.
-  constexpr int first_scale = 20;
+  // A larger first table spares a million states a few copies (each one
+  // stalls every worker that meets it), but the teardown visits every
+  // entry: at 2^20 entries a check of a few states paid a 16 MB scan, and
+  // callers that run many small checks (the threaded tests) became 50
+  // times slower.  Small checks keep a small table.
+  constexpr int first_scale = 12;
 
   uf_lock_free::uf_lock_free(int thread_count)
     : uf_(unionfind_create(&state_key_traits, first_scale, thread_count)),
