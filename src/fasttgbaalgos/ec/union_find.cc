@@ -573,10 +573,31 @@ namespace vesk
   int
   setOfDisjointSetsIPC_LRPC_MS_Dead::state_status(const fasttgba_state* s)
   {
+    classified_live_ = nullptr;
     auto i = el.find(s);
-    if (i != el.end())
-      return i->second >= realsize_ ? DEAD : LIVE;
-    return deadstore_->contains(s) ? DEAD : UNKNOWN;
+    if (i == el.end())
+      return deadstore_->contains(s) ? DEAD : UNKNOWN;
+    if (i->second >= realsize_)
+      return DEAD;
+    classified_live_ = s;
+    classified_live_id_ = i->second;
+    return LIVE;
+  }
+
+  bool
+  setOfDisjointSetsIPC_LRPC_MS_Dead::in_same_live_set(int a, int b)
+  {
+    assert(0 < a && a < realsize_ && 0 < b && b < realsize_);
+    return find_root(a) == find_root(b);
+  }
+
+  void
+  setOfDisjointSetsIPC_LRPC_MS_Dead::unite_live(int a, int b)
+  {
+    assert(0 < a && a < realsize_ && 0 < b && b < realsize_);
+    unite_ranked(
+      a, b, [this](int j) -> int& { return id[j].parent; },
+      [this](int j) { return find_root(j); });
   }
 
   int
@@ -654,5 +675,6 @@ namespace vesk
     id.assign(1, {0, nullptr});
     realsize_ = 1;
     largest_id = 0;
+    classified_live_ = nullptr;
   }
 }

@@ -160,6 +160,29 @@ namespace vesk
     int live_id_of(const fasttgba_state* s) override;
     int find_root(int i) override;
 
+    // The steps of a check that keeps the identifiers of its live states
+    // (the identifier of a live state never changes): a back edge then
+    // costs no lookup of states, whose first probe into el is a cache miss
+    // in a large search.
+    //
+    // The identifier of s, the state that state_status() classified last,
+    // which it found live.
+    int
+    classified_live_id(const fasttgba_state* s) const
+    {
+      assert(s && s == classified_live_);
+      return classified_live_id_;
+    }
+    // in_same_set() and unite() of the live states of identifiers a and b.
+    bool in_same_live_set(int a, int b);
+    void unite_live(int a, int b);
+    // Whether the live state s holds the identifier i.
+    bool
+    holds_live(int i, const fasttgba_state* s) const
+    {
+      return i < realsize_ && id[i].state == s;
+    }
+
     int root_count();
     int longest_chain();
     int largest_set();
@@ -179,6 +202,10 @@ namespace vesk
     std::unique_ptr<deadstore> deadstore_;
     int realsize_ = 1;
     int largest_id = 0;
+    // The last state that state_status() classified, when it was live,
+    // else null, and its identifier.
+    const fasttgba_state* classified_live_ = nullptr;
+    int classified_live_id_ = 0;
   };
 
   // The search of a check c whose states live in the union-find uf, which

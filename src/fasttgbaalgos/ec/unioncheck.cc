@@ -43,7 +43,7 @@ namespace vesk
     int k;
     uf->add(s, &k);
     roots_->push(static_cast<int>(todo.size()));
-    todo.push_back({s, nullptr});
+    todo.push_back({s, nullptr, k});
     max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, todo.size());
     std::int64_t memory = memory_factor_ * std::int64_t(uf->id_count())
       + 2 * roots_->size() + uf->extra_statistic_2();
@@ -71,10 +71,11 @@ namespace vesk
     auto [r, acc] = roots_->pop(static_cast<int>(todo.size()) - 1);
     acc |= todo.back().lasttr->acceptance_marks();
     assert(todo[r].state);
-    while (!uf->in_same_set(d, todo[r].state))
+    int d_id = uf->classified_live_id(d);
+    while (!uf->in_same_live_set(d_id, todo[r].position))
       {
         ++merge_pop_count_;
-        uf->unite(d, todo[r].state);
+        uf->unite_live(d_id, todo[r].position);
         assert(todo[r].lasttr);
         auto [r2, m2] = roots_->pop(r - 1);
         acc |= m2;
@@ -88,8 +89,14 @@ namespace vesk
   void
   unioncheck::explore()
   {
-    run_union_search(*this, todo, a_, *uf, transition_count_,
-                     counterexample_found_);
+    run_search(
+      *this, todo, a_, false, 0,
+      [this](const fasttgba_state* d) { return uf->state_status(d); },
+      transition_count_, counterexample_found_, never_stopped{},
+      [this] {
+        // Never a step from a dead state.
+        assert(uf->holds_live(todo.back().position, todo.back().state));
+      });
   }
 
   std::string
@@ -124,10 +131,11 @@ namespace vesk
   tarjanunioncheck::merge_on_back_edge(const fasttgba_state* d)
   {
     ++update_count_;
-    uf->unite(d, todo.back().state);
+    int d_id = uf->classified_live_id(d);
+    uf->unite_live(d_id, todo.back().position);
     auto [low, m] = roots_->pop(todo.back().position);
     m |= todo.back().lasttr->acceptance_marks();
-    roots_->push_marked(std::min(low, uf->live_id_of(d)), m);
+    roots_->push_marked(std::min(low, d_id), m);
     return m.all();
   }
 
@@ -144,7 +152,7 @@ namespace vesk
         uf->make_dead(s);
         return;
       }
-    uf->unite(s, todo.back().state);
+    uf->unite_live(k, todo.back().position);
     auto [pl, pm] = roots_->pop(todo.back().position);
     pm |= m;
     pm |= todo.back().lasttr->acceptance_marks();

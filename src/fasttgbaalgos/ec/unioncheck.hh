@@ -20,8 +20,9 @@ namespace vesk
   // rely on these contracts: enter_state() takes over the reference of its
   // state, adds it to uf and pushes it; leave_state() pops the top and makes
   // a closed component dead; merge_on_back_edge() runs only for a successor
-  // that uf reports live and says whether the merged component holds every
-  // mark.
+  // that uf's state_status() has just classified live (it takes the
+  // successor's identifier from there) and says whether the merged
+  // component holds every mark.
   class unioncheck : public sequential_ec
   {
   public:
@@ -44,13 +45,13 @@ namespace vesk
     {
       const fasttgba_state* state;
       std::unique_ptr<fasttgba_succ_iterator> lasttr;
-      // The state's identifier in uf (tarjanunioncheck only).
+      // The state's identifier in uf.
       int position = 0;
     };
 
     std::vector<entry> todo;
     std::unique_ptr<generic_stack> roots_;
-    std::unique_ptr<union_find> uf;
+    std::unique_ptr<setOfDisjointSetsIPC_LRPC_MS_Dead> uf;
     int memory_factor_ = 4;
   };
 
