@@ -210,16 +210,16 @@ namespace vesk
 
   // The search of a check c whose states live in the union-find uf, which
   // classifies the destinations: run_search(), never stepping from a dead
-  // state.
-  template <typename Check, typename Entry>
+  // state, which top_live() asserts of the top of todo.
+  template <typename Check, typename Entry, typename TopLive>
   void
   run_union_search(Check& c, std::vector<Entry>& todo, const fasttgba* a,
-                   union_find& uf, std::int64_t& transitions, bool& found)
+                   union_find& uf, std::int64_t& transitions, bool& found,
+                   TopLive top_live)
   {
     run_search(
       c, todo, a, false, 0,
       [&](const fasttgba_state* d) { return uf.state_status(d); },
-      transitions, found, never_stopped{},
-      [&] { assert(!uf.is_dead(todo.back().state)); });
+      transitions, found, never_stopped{}, top_live);
   }
 }

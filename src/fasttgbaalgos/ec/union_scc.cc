@@ -86,7 +86,8 @@ namespace vesk
   union_scc::explore()
   {
     run_union_search(*this, todo, a_, *uf, transition_count_,
-                     counterexample_found_);
+                     counterexample_found_,
+                     [this] { assert(!uf->is_dead(todo.back().state)); });
   }
 
   std::string

@@ -89,14 +89,12 @@ namespace vesk
   void
   unioncheck::explore()
   {
-    run_search(
-      *this, todo, a_, false, 0,
-      [this](const fasttgba_state* d) { return uf->state_status(d); },
-      transition_count_, counterexample_found_, never_stopped{},
-      [this] {
-        // Never a step from a dead state.
-        assert(uf->holds_live(todo.back().position, todo.back().state));
-      });
+    // The top's identifier is at hand: no lookup of the state.
+    run_union_search(*this, todo, a_, *uf, transition_count_,
+                     counterexample_found_, [this] {
+                       assert(uf->holds_live(todo.back().position,
+                                             todo.back().state));
+                     });
   }
 
   std::string
