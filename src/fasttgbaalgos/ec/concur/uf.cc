@@ -65,7 +65,7 @@ namespace vesk
   // stalls every worker that meets it), but the teardown visits every
   // entry: at 2^20 entries a check of a few states paid a 16 MB scan, and
   // callers that run many small checks (the threaded tests) became 50
-  // times slower.  Small checks keep a small table.
+  // times slower.  Small checks keep a small table (both union-finds).
   constexpr int first_scale = 12;
 
   uf_lock_free::uf_lock_free(int thread_count)
@@ -241,7 +241,7 @@ namespace vesk
   }
 
   uf_fine_grain::uf_fine_grain(int thread_count)
-    : table_(lockfree_table_create(&state_key_traits, 12)),
+    : table_(lockfree_table_create(&state_key_traits, first_scale)),
       thread_count_(thread_count), inserted_(thread_count)
   {
     for (int i = 0; i < thread_count; ++i)
