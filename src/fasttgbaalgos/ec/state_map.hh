@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fasttgba/fasttgba_state.hh"
+#include "fasttgbaalgos/ec/zeroed_array.hh"
 
 #include <cassert>
 #include <cstddef>
@@ -95,7 +96,7 @@ namespace vesk
     void
     clear()
     {
-      slots_.reset();
+      slots_ = {};
       mask_ = 0;
       size_ = 0;
     }
@@ -221,8 +222,8 @@ namespace vesk
       std::size_t capacity = old_capacity ? 2 * old_capacity : 16;
       // Homes come from 32-bit tags.
       assert(capacity - 1 <= std::numeric_limits<std::uint32_t>::max());
-      std::unique_ptr<slot[]> old = std::move(slots_);
-      slots_ = std::make_unique<slot[]>(capacity);
+      zeroed_array<slot> old = std::move(slots_);
+      slots_ = zeroed_array<slot>(capacity);
       mask_ = capacity - 1;
       for (std::size_t i = 0; i < old_capacity; ++i)
         if (old[i].first)
@@ -251,7 +252,7 @@ namespace vesk
       --size_;
     }
 
-    std::unique_ptr<slot[]> slots_;
+    zeroed_array<slot> slots_;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
   };

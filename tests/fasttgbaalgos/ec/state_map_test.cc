@@ -116,3 +116,35 @@ TEST_P(state_map_against_map, agrees_on_every_operation)
 INSTANTIATE_TEST_SUITE_P(
   collisions, state_map_against_map,
   testing::Values(map_case{1, 40}, map_case{3, 200}, map_case{1000, 5000}));
+
+// Maps of a few hundred thousand states have slot arrays of megabytes,
+// allocated apart and aligned for huge pages; blocks freed by growth and
+// clear() come back from the heap dirty, and must come back empty.
+TEST(state_map_large, refills_after_growth_and_clear)
+{
+  const int numbers = 300000;
+  std::vector<std::unique_ptr<numbered>> keys;
+  for (int n = 0; n < 2 * numbers; ++n)
+    keys.push_back(std::make_unique<numbered>(n, 2 * numbers));
+  fast_state_hash_map<int> m;
+  for (int round = 0; round < 2; ++round)
+    {
+      // Round 0 keeps the even numbers, round 1 the odd ones.
+      for (int n = round; n < 2 * numbers; n += 2)
+        ASSERT_TRUE(m.emplace(keys[n].get(), n + round).second);
+      ASSERT_EQ(m.size(), static_cast<std::size_t>(numbers));
+      for (int n = 0; n < 2 * numbers; ++n)
+        {
+          auto i = m.find(keys[n].get());
+          if (n % 2 != round)
+            ASSERT_EQ(i, m.end()) << n;
+          else
+            {
+              ASSERT_NE(i, m.end()) << n;
+              ASSERT_EQ(i->second, n + round);
+            }
+        }
+      m.clear();
+      ASSERT_TRUE(m.empty());
+    }
+}

@@ -1,0 +1,41 @@
+#include "fasttgbaalgos/ec/zeroed_array.hh"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+namespace vesk
+{
+  void*
+  allocate_zeroed(std::size_t bytes)
+  {
+    if (bytes < huge_block_bytes)
+      {
+        void* p = std::calloc(1, bytes ? bytes : 1);
+        if (!p)
+          throw std::bad_alloc();
+        return p;
+      }
+    // Whole huge pages, aligned on them: the kernel backs only aligned
+    // 2 MiB ranges with huge pages.  The block still comes from the heap,
+    // which may hand back memory freed earlier in the search (the
+    // iterators of a deep stack): mapping it apart would add to the peak
+    // what the heap keeps resident anyway.
+    std::size_t length = (bytes + huge_block_bytes - 1) & ~(huge_block_bytes - 1);
+    void* p = std::aligned_alloc(huge_block_bytes, length);
+    if (!p)
+      throw std::bad_alloc();
+    // Advice only: pages already resident stay small, and without huge
+    // pages the block works the same.
+    (void) madvise(p, length, MADV_HUGEPAGE);
+    std::memset(p, 0, bytes);
+    return p;
+  }
+
+  void
+  free_zeroed(void* p)
+  {
+    std::free(p);
+  }
+}
