@@ -465,7 +465,7 @@ namespace vesk
 
   setOfDisjointSetsIPC_LRPC_MS_Dead::setOfDisjointSetsIPC_LRPC_MS_Dead(
     acc_dict& dict)
-    : union_find(dict), id{{0, nullptr}},
+    : union_find(dict), id{0}, holder_{nullptr},
       deadstore_(std::make_unique<deadstore>(true))
   {
   }
@@ -482,16 +482,18 @@ namespace vesk
         assert(r.second);
         if (out)
           *out = n;
-        id.push_back({-1, s});
+        id.push_back(-1);
+        holder_.push_back(s);
         largest_id = std::max(largest_id, static_cast<int>(id.size()) - 1);
         return true;
       }
     // Reuse the smallest dead identifier; its old holder is dead for good.
-    assert(id[realsize_].state);
-    const fasttgba_state* t = id[realsize_].state;
+    assert(holder_[realsize_]);
+    const fasttgba_state* t = holder_[realsize_];
     el.erase(t);
     deadstore_->add(t);
-    id[realsize_] = {-1, s};
+    id[realsize_] = -1;
+    holder_[realsize_] = s;
     el.emplace(s, realsize_);
     if (out)
       *out = realsize_;
@@ -507,7 +509,7 @@ namespace vesk
     auto i2 = el.find(right);
     assert(i1 != el.end() && i2 != el.end());
     unite_ranked(
-      i1->second, i2->second, [this](int j) -> int& { return id[j].parent; },
+      i1->second, i2->second, [this](int j) -> int& { return id[j]; },
       [this](int j) { return find_root(j); });
   }
 
@@ -596,7 +598,7 @@ namespace vesk
   {
     assert(0 < a && a < realsize_ && 0 < b && b < realsize_);
     unite_ranked(
-      a, b, [this](int j) -> int& { return id[j].parent; },
+      a, b, [this](int j) -> int& { return id[j]; },
       [this](int j) { return find_root(j); });
   }
 
@@ -636,13 +638,13 @@ namespace vesk
   setOfDisjointSetsIPC_LRPC_MS_Dead::find_root(int i)
   {
     assert(i >= 0);
-    int v = id[i].parent;
+    int v = id[i];
     if (v <= 0)
       return i;
-    if (id[v].parent < 0)
+    if (id[v] < 0)
       return v;
     int r = find_root(v);
-    id[i].parent = r;
+    id[i] = r;
     return r;
   }
 
@@ -672,7 +674,8 @@ namespace vesk
   {
     release_all(el);
     deadstore_ = std::make_unique<deadstore>(true);
-    id.assign(1, {0, nullptr});
+    id.assign(1, 0);
+    holder_.assign(1, nullptr);
     realsize_ = 1;
     largest_id = 0;
     classified_live_ = nullptr;

@@ -180,7 +180,7 @@ namespace vesk
     bool
     holds_live(int i, const fasttgba_state* s) const
     {
-      return i < realsize_ && id[i].state == s;
+      return i < realsize_ && holder_[i] == s;
     }
 
     int root_count();
@@ -190,14 +190,11 @@ namespace vesk
     void clear();
 
   private:
-    struct element
-    {
-      int parent;
-      // The state that holds the identifier.
-      const fasttgba_state* state;
-    };
-
-    std::vector<element> id;
+    // Parents apart from holders: find_root() walks dense integers, and an
+    // identifier costs 12 bytes, not a padded 16.
+    std::vector<int> id;
+    // The state that holds each identifier.
+    std::vector<const fasttgba_state*> holder_;
     int dead_id = 0;
     std::unique_ptr<deadstore> deadstore_;
     int realsize_ = 1;
