@@ -31,6 +31,8 @@ namespace vesk
     // state's record is gone.
     void add(const fasttgba_state* state);
     bool contains(const fasttgba_state* state) const;
+    // Makes room for n states in all.
+    void reserve(std::size_t n) { store_.reserve(n); }
     std::size_t size() const { return store_.size(); }
 
   private:

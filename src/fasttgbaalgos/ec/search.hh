@@ -180,6 +180,8 @@ namespace vesk
                   state_index_map& H, deadstore* dead)
   {
     std::size_t closed = 0;
+    if (dead && from < live.size())
+      dead->reserve(dead->size() + live.size() - from);
     while (from < live.size())
       {
         const fasttgba_state* s = live.back();
@@ -205,6 +207,8 @@ namespace vesk
                            std::vector<const fasttgba_state*>& live,
                            state_index_map& H, deadstore& dead)
   {
+    assert(static_cast<std::size_t>(k) < H.size());
+    dead.reserve(dead.size() + H.size() - k);
     H.erase(s);
     dead.add(s);
     if (static_cast<std::size_t>(k) >= H.size())

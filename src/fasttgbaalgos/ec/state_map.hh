@@ -167,6 +167,19 @@ namespace vesk
       return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
     }
 
+    // Makes room for n states at once, as n insertions would but with one
+    // move of the slots: a search that closes a component of a million
+    // states moves them to its dead store in one go.
+    void
+    reserve(std::size_t n)
+    {
+      std::size_t capacity = this->capacity() ? this->capacity() : 16;
+      while (n * 4 > capacity * 3)
+        capacity *= 2;
+      if (capacity > this->capacity())
+        rehash(capacity);
+    }
+
     // The value of s, inserted as Value() when s is missing.
     Value&
     operator[](const fasttgba_state* s)
@@ -218,8 +231,13 @@ namespace vesk
     void
     grow()
     {
-      std::size_t old_capacity = capacity();
-      std::size_t capacity = old_capacity ? 2 * old_capacity : 16;
+      rehash(capacity() ? 2 * capacity() : 16);
+    }
+
+    void
+    rehash(std::size_t capacity)
+    {
+      std::size_t old_capacity = this->capacity();
       // Homes come from 32-bit tags.
       assert(capacity - 1 <= std::numeric_limits<std::uint32_t>::max());
       zeroed_array<slot> old = std::move(slots_);

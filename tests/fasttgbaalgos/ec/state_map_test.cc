@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(map_case{1, 40}, map_case{3, 200}, map_case{1000, 5000}));
 
 // Maps of a few hundred thousand states have slot arrays of megabytes,
-// allocated apart and aligned for huge pages; blocks freed by growth and
-// clear() come back from the heap dirty, and must come back empty.
+// aligned for huge pages; blocks freed by growth and clear() come back
+// from the heap dirty, and must come back empty.
 TEST(state_map_large, refills_after_growth_and_clear)
 {
   const int numbers = 300000;
@@ -129,7 +129,10 @@ TEST(state_map_large, refills_after_growth_and_clear)
   fast_state_hash_map<int> m;
   for (int round = 0; round < 2; ++round)
     {
-      // Round 0 keeps the even numbers, round 1 the odd ones.
+      // Round 0 keeps the even numbers and grows step by step, round 1
+      // the odd ones after making room for all at once.
+      if (round == 1)
+        m.reserve(numbers);
       for (int n = round; n < 2 * numbers; n += 2)
         ASSERT_TRUE(m.emplace(keys[n].get(), n + round).second);
       ASSERT_EQ(m.size(), static_cast<std::size_t>(numbers));
