@@ -62,6 +62,8 @@ namespace vesk
 
     std::size_t count() const;
     bool none() const;
+    // Every bit below size() is set.
+    bool all() const;
     // Some bit is set in both; sets of different sizes meet on their
     // common blocks.
     bool intersects(const fast_bitset& other) const;
@@ -159,6 +161,19 @@ namespace vesk
     for (std::size_t i = 0; i < block_count(); ++i)
       res += std::popcount(b[i]);
     return res;
+  }
+
+  inline bool
+  fast_bitset::all() const
+  {
+    const block_type* b = blocks();
+    std::size_t full = size_ / bits_per_block;
+    for (std::size_t i = 0; i < full; ++i)
+      if (b[i] != static_cast<block_type>(~block_type(0)))
+        return false;
+    std::size_t rest = size_ % bits_per_block;
+    block_type low = (block_type(1) << rest) - 1;
+    return rest == 0 || (b[full] & low) == low;
   }
 
   inline bool

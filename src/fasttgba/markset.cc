@@ -82,6 +82,10 @@ namespace vesk
   bool
   markset::all() const
   {
+    // Checked block by block: a set is tested at every merge of the checks,
+    // and counting bits is a library call on processors without popcnt.
+    if (markset_.size() == accs_->size())
+      return markset_.all();
     return markset_.count() == accs_->size();
   }
 

@@ -96,6 +96,28 @@ TEST(markset, full_sets_follow_the_table)
   EXPECT_EQ(m.count(), 2u);
 }
 
+TEST(markset, full_sets_across_block_boundaries)
+{
+  // Tables of 0 to 70 marks: the full set, each set missing one mark, and
+  // sets made before the table's last marks were added.
+  acc_dict d;
+  for (int size = 0; size <= 70; ++size)
+    {
+      markset full(d);
+      for (int i = 0; i < size; ++i)
+        full.include_mark(i);
+      EXPECT_TRUE(full.all()) << size;
+      for (int missing = 0; missing < size; ++missing)
+        {
+          markset m = full;
+          m.exclude_mark(missing);
+          EXPECT_FALSE(m.all()) << size << " without " << missing;
+        }
+      d.register_name(test::numbered("m", size));
+      EXPECT_EQ(full.all(), false) << "grown past " << size;
+    }
+}
+
 TEST(markset, words)
 {
   acc_dict d;
