@@ -170,6 +170,13 @@ namespace vesk
     unionfind_make_dead(uf_, insert(s, thread));
   }
 
+  bool
+  uf_lock_free::make_set_dead_direct(const fasttgba_state* s, int thread,
+                                     bool* inserted)
+  {
+    return unionfind_is_dead_direct(uf_, insert(s, thread, inserted));
+  }
+
   int
   uf_lock_free::inserted_count()
   {

@@ -2,6 +2,7 @@
 
 #include "fasttgbaalgos/ec/concur/uf.hh"
 #include "fasttgbaalgos/ec/concurec/concur_ec_stat.hh"
+#include "fasttgbaalgos/ec/concurec/withdrawal.hh"
 #include "fasttgbaalgos/ec/concurec/worker_search.hh"
 
 #include <cstdint>
@@ -21,12 +22,8 @@ namespace vesk
   // component nothing dies until the whole component closes, and every
   // worker would walk all of it with stacks and maps of its own.  A worker
   // allowed to withdraw therefore leaves the search, without deciding
-  // anything, once it has entered at least a given number of states that
-  // other workers had entered before it, and these are more than a quarter
-  // of those it entered first: where components close all along, a worker
-  // walks behind the others in a few percent of its states only.  Its
-  // unions stay in the union-find; the worker that may not withdraw goes
-  // on and decides.
+  // anything, by the withdrawal_rule.  Its unions stay in the union-find;
+  // the worker that may not withdraw goes on and decides.
   template <typename Base>
   class concur_scc_worker : public Base, public concur_ec_stat
   {
@@ -45,7 +42,7 @@ namespace vesk
       start_ = worker_clock::now();
       this->enter_initial_state();
       explore();
-      if (!withdrawn_)
+      if (!withdrawal_.withdrawn())
         raise(stop_strong_);
       end_ = worker_clock::now();
       return this->counterexample_found_;
@@ -55,17 +52,14 @@ namespace vesk
     enter_state(const fasttgba_state* s) override
     {
       Base::enter_state(s);
-      if (uf_->make_set(s, tid_))
-        ++inserted_;
-      else
-        ++retraced_;
+      withdrawal_.entered(uf_->make_set(s, tid_));
     }
 
     // The worker may withdraw once it has retraced at least limit states
     // (see above); 0, the default, never.
-    void allow_withdrawal(std::int64_t limit) { withdrawal_limit_ = limit; }
+    void allow_withdrawal(std::int64_t limit) { withdrawal_.allow(limit); }
     // Whether the worker left the search without deciding.
-    bool withdrawn() const { return withdrawn_; }
+    bool withdrawn() const { return withdrawal_.withdrawn(); }
 
     void
     explore() override
@@ -75,7 +69,8 @@ namespace vesk
         [this](const fasttgba_state* d) { return state_status(d); },
         this->transition_count_, this->counterexample_found_,
         [this] {
-          return raised(stop_) || raised(stop_strong_) || withdraws();
+          return raised(stop_) || raised(stop_strong_)
+                 || withdrawal_.withdraws();
         });
       if (this->counterexample_found_)
         raise(stop_);
@@ -93,7 +88,11 @@ namespace vesk
 
     bool has_counterexample() override { return this->counterexample_found_; }
     std::int64_t elapsed_ms() override { return elapsed_between(start_, end_); }
-    int inserted_states() override { return inserted_; }
+    int
+    inserted_states() override
+    {
+      return withdrawal_.first_entered();
+    }
 
   protected:
     // The whole union-find class of s dies; the union-find keeps the
@@ -131,26 +130,13 @@ namespace vesk
       release_live_above(p, this->todo.empty(), this->live, this->H);
     }
 
-    bool
-    withdraws()
-    {
-      if (withdrawal_limit_ && retraced_ >= withdrawal_limit_
-          && 4 * retraced_ > inserted_)
-        withdrawn_ = true;
-      return withdrawn_;
-    }
-
     uf* uf_;
     int tid_;
     shared_flag* stop_;
     shared_flag* stop_strong_;
     worker_time start_{};
     worker_time end_{};
-    // States this worker was the first to put into the union-find.
-    std::int32_t inserted_ = 0;
-    // States entered that another worker had entered first.
-    std::int64_t retraced_ = 0;
-    std::int64_t withdrawal_limit_ = 0;
-    bool withdrawn_ = false;
+    // Counts the states this worker put first into the union-find.
+    withdrawal_rule withdrawal_;
   };
 }

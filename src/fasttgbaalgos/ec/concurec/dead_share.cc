@@ -73,10 +73,11 @@ namespace vesk
         }
     }
 
-    // The least number of states a swarming SCC worker enters behind the
-    // others before it may withdraw from a component that does not split
-    // (see concur_scc_worker): small automata never lose a worker, large
-    // components lose them before their stacks and maps grow large.
+    // The least number of states a swarming SCC worker or asynchronous
+    // producer enters behind the others before it may withdraw from a
+    // component that does not split (see withdrawal_rule): small automata
+    // never lose a worker, large components lose them before their stacks
+    // and maps grow large.
     constexpr std::int64_t retraced_before_withdrawal = 1 << 12;
 
     [[noreturn]] void
@@ -199,9 +200,15 @@ namespace vesk
   {
     for (int k = 0; k < count; ++k)
       if (k < count - consumers)
-        workers_.push_back(std::make_unique<dijkstra_async>(
-          factory_, uf_.get(), queue_.get(), k, &stop_, &stop_strong_, k != 0,
-          option_));
+        {
+          // As scc_worker: producer 0 never withdraws.
+          auto p = std::make_unique<dijkstra_async>(
+            factory_, uf_.get(), queue_.get(), k, &stop_, &stop_strong_,
+            k != 0, option_);
+          if (k != 0)
+            p->allow_withdrawal(retraced_before_withdrawal);
+          workers_.push_back(std::move(p));
+        }
       else
         workers_.push_back(std::make_unique<async_worker>(
           factory_, uf_.get(), queue_.get(), k, &stop_, &stop_strong_));

@@ -6,6 +6,7 @@
 #include "fasttgbaalgos/ec/concur/sharedhashtable.hh"
 #include "fasttgbaalgos/ec/concur/uf.hh"
 #include "fasttgbaalgos/ec/concurec/concur_ec_stat.hh"
+#include "fasttgbaalgos/ec/concurec/withdrawal.hh"
 #include "fasttgbaalgos/ec/opt/opt_dijkstra_scc.hh"
 
 #include <cstdint>
@@ -31,10 +32,15 @@ namespace vesk
   // The producer of the asynchronous policies: the Dijkstra emptiness
   // check with marks over its own private structures, which sends what it
   // learns (unions with their marks, deaths) on its own list of the queue
-  // instead of writing the shared union-find, and reads back only the
-  // states whose own node the union-find shows dead.  It raises
-  // stop_strong when it ends or finds an accepting cycle, and then sends
-  // END_REQUEST.
+  // instead of applying it to the shared union-find, and reads back only
+  // the states whose own node the union-find shows dead.  A producer
+  // allowed to withdraw also puts every state it enters into the
+  // union-find, where it sees the states the other producers (directly or
+  // through the consumers) put there before: once it walks behind the
+  // others (see withdrawal_rule), it leaves without deciding, raising
+  // nothing and sending nothing more.  The producer that may not withdraw
+  // pays for no insertion.  A producer that decides raises stop_strong when
+  // it ends or finds an accepting cycle, and then sends END_REQUEST.
   class dijkstra_async : public opt_dijkstra_scc, public concur_ec_stat
   {
   public:
@@ -46,10 +52,20 @@ namespace vesk
     bool merge_on_back_edge(const fasttgba_state* d) override;
     void explore() override;
     int state_status(const fasttgba_state* d) override;
+    void enter_initial_state() override;
     bool has_counterexample() override { return counterexample_found_; }
     std::string statistics_csv() override;
     std::int64_t elapsed_ms() override;
-    int inserted_states() override { return inserted_; }
+    int
+    inserted_states() override
+    {
+      return withdrawal_.first_entered();
+    }
+    // The producer may withdraw once it has retraced at least limit states;
+    // 0, the default, never.
+    void allow_withdrawal(std::int64_t limit) { withdrawal_.allow(limit); }
+    // Whether the producer left the search without deciding.
+    bool withdrawn() const { return withdrawal_.withdrawn(); }
 
   protected:
     // Sends the death of the component before it is closed.
@@ -65,7 +81,8 @@ namespace vesk
     shared_flag* stop_strong_;
     worker_time start_{};
     worker_time end_{};
-    int inserted_ = 0;
+    // Counts the states this producer put first into the union-find.
+    withdrawal_rule withdrawal_;
   };
 
   // The consumer of the asynchronous policies: applies the producers'

@@ -21,9 +21,14 @@ namespace vesk
     start_ = worker_clock::now();
     enter_initial_state();
     explore();
-    raise(stop_strong_);
+    bool decided = !withdrawal_.withdrawn();
+    // The consumers stop at the first end: only a producer that decided
+    // may send it.
+    if (decided)
+      raise(stop_strong_);
     end_ = worker_clock::now();
-    queue_->enqueue(tid_, END_REQUEST, nullptr, nullptr, 0);
+    if (decided)
+      queue_->enqueue(tid_, END_REQUEST, nullptr, nullptr, 0);
     return counterexample_found_;
   }
 
@@ -34,9 +39,21 @@ namespace vesk
       *this, todo, a_, swarming_, tid_,
       [this](const fasttgba_state* d) { return state_status(d); },
       transition_count_, counterexample_found_,
-      [this] { return raised(stop_) || raised(stop_strong_); });
+      [this] {
+        return raised(stop_) || raised(stop_strong_)
+               || withdrawal_.withdraws();
+      });
     if (counterexample_found_)
       raise(stop_strong_);
+  }
+
+  void
+  dijkstra_async::enter_initial_state()
+  {
+    const fasttgba_state* s = a_->initial_state();
+    if (withdrawal_.allowed())
+      withdrawal_.entered(uf_->make_set(s, tid_));
+    enter_state(s);
   }
 
   int
@@ -44,8 +61,16 @@ namespace vesk
   {
     if (H.find(d) != H.end())
       return LIVE;
-    if (deadstore_->contains(d) || uf_->is_dead_direct(d))
+    if (deadstore_->contains(d))
       return DEAD;
+    if (!withdrawal_.allowed())
+      return uf_->is_dead_direct(d) ? DEAD : UNKNOWN;
+    // An unknown state is entered at once: it goes into the union-find in
+    // the same search.
+    bool first = false;
+    if (uf_->make_set_dead_direct(d, tid_, &first))
+      return DEAD;
+    withdrawal_.entered(first);
     return UNKNOWN;
   }
 

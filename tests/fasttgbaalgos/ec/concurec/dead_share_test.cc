@@ -305,7 +305,8 @@ TEST(dead_share, the_statistics_line_before_and_after_the_dump)
 
 // One strongly connected component far larger than what a swarming
 // worker may retrace before it withdraws: whichever workers withdraw,
-// every policy with SCC workers answers as the component says.
+// every policy with SCC workers or asynchronous producers answers as the
+// component says.
 TEST(dead_share, workers_withdrawn_from_a_large_component_change_no_answer)
 {
   test::fast_tables t(0, 1);
@@ -323,8 +324,10 @@ TEST(dead_share, workers_withdrawn_from_a_large_component_change_no_answer)
         edges.push_back({n / 2, n / 2 + 1, {}, {0}});
       auto a = test::make_explicit(t, 0, edges);
       simple_instance_factory f(a.get());
-      for (thread_policy p : {FULL_TARJAN_EC, FULL_DIJKSTRA_EC, MIXED_EC,
-                              DECOMP_EC, DECOMP_EC_SEQ, FINE_GRAIN_DIJKSTRA})
+      for (thread_policy p :
+           {FULL_TARJAN_EC, FULL_DIJKSTRA_EC, MIXED_EC, DECOMP_EC,
+            DECOMP_EC_SEQ, FINE_GRAIN_DIJKSTRA, ASYNC_DIJKSTRA,
+            W2_ASYNC_DIJKSTRA, ASYNC_DECOMP_EC_W1, ASYNC_DECOMP_EC_SEQ_W1})
         EXPECT_EQ(test::run_check(&f, 4, p, false).answer, accepting)
           << "policy " << p << (accepting ? ", accepting" : "");
     }

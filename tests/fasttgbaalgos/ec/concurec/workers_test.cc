@@ -217,6 +217,17 @@ namespace
       }
   }
 
+  // A ring of 40 states whose one accepting transition closes it.
+  auto
+  closed_ring(test::fast_tables& t)
+  {
+    std::vector<test::fast_edge> ring;
+    for (int i = 0; i < 40; ++i)
+      ring.push_back({i, (i + 1) % 40, {}, i == 39 ? std::vector<int>{0}
+                                                   : std::vector<int>{}});
+    return test::make_explicit(t, 0, ring);
+  }
+
   // Worker 1, allowed to withdraw after 8 retraced states, run to its end,
   // and worker 0, not run yet.
   template <typename Worker>
@@ -238,12 +249,7 @@ namespace
 TEST(concur_scc_workers, a_worker_behind_the_others_withdraws_without_deciding)
 {
   test::fast_tables t(0, 1);
-  // A ring of 40 states whose one accepting transition closes it.
-  std::vector<test::fast_edge> ring;
-  for (int i = 0; i < 40; ++i)
-    ring.push_back({i, (i + 1) % 40, {}, i == 39 ? std::vector<int>{0}
-                                                 : std::vector<int>{}});
-  auto a = test::make_explicit(t, 0, ring);
+  auto a = closed_ring(t);
   simple_instance_factory f(a.get());
   quietly([&] {
     for (int kind = 0; kind < 2; ++kind)
@@ -423,6 +429,37 @@ TEST(async_workers, a_producer_and_a_consumer_without_accepting_cycle)
     EXPECT_EQ(l[1], "consumer");
     EXPECT_EQ(fields(producer.statistics_csv())[0], "dijkstra_async");
     EXPECT_EQ(producer.inserted_states(), 0);
+  });
+}
+
+// A producer that only walks behind others leaves without ending the
+// consumers' search: they stop only with the producer that decides.
+TEST(async_workers, a_producer_behind_the_others_withdraws_without_a_word)
+{
+  test::fast_tables t(0, 1);
+  auto a = closed_ring(t);
+  simple_instance_factory f(a.get());
+  quietly([&] {
+    uf_lock_free u(3);
+    entered_elsewhere(*a, u);
+    queue q(2);
+    flags fl;
+    dijkstra_async behind(&f, &u, &q, 1, &fl.stop, &fl.stop_strong, true);
+    behind.allow_withdrawal(8);
+    EXPECT_FALSE(behind.check());
+    EXPECT_TRUE(behind.withdrawn());
+    EXPECT_FALSE(behind.has_counterexample());
+    EXPECT_EQ(behind.inserted_states(), 0);
+    EXPECT_EQ(fl.stop_strong.load(), 0);
+    // Two polls visit both lists.
+    for (int k = 0; k < 2; ++k)
+      EXPECT_EQ(q.poll(), nullptr);
+    dijkstra_async decider(&f, &u, &q, 0, &fl.stop, &fl.stop_strong, false);
+    async_worker consumer(&f, &u, &q, 2, &fl.stop, &fl.stop_strong);
+    std::thread ct([&] { consumer.check(); });
+    EXPECT_TRUE(decider.check());
+    ct.join();
+    EXPECT_EQ(fl.stop_strong.load(), 1);
   });
 }
 
