@@ -59,7 +59,11 @@ namespace vesk
     table_entry* entries;
     lockfree_table* table;
     table_generation* next;
-    char read_mostly_end_[false_sharing_span - 3 * sizeof(void*)];
+    // One bit per block of entries, set once a key word lands in the
+    // block: teardown and iteration visit these blocks only.  A large
+    // first generation then costs a small check its few pages, not a scan.
+    std::uint64_t* filled_blocks;
+    char read_mostly_end_[false_sharing_span - 4 * sizeof(void*)];
     std::uint64_t key_count;
     char key_count_end_[false_sharing_span - sizeof(std::uint64_t)];
     std::uint64_t copy_scan;

@@ -26,6 +26,10 @@ namespace vesk::lockfree_table_detail
       cacheline_calloc(sizeof(table_generation)));
     g->entries = static_cast<table_entry*>(
       zeroed_aligned_alloc(l1_line_size(), sizeof(table_entry) << scale));
+    std::uint64_t blocks =
+      std::max<std::uint64_t>(1, std::uint64_t{1} << scale >> block_shift);
+    g->filled_blocks = static_cast<std::uint64_t*>(
+      cacheline_calloc((blocks + 63) / 64 * sizeof(std::uint64_t)));
     g->table = table;
     g->probe_limit = probe_limit;
     g->references = 1;
@@ -36,6 +40,7 @@ namespace vesk::lockfree_table_detail
   void
   free_generation(table_generation* g)
   {
+    poison_and_free(g->filled_blocks);
     poison_and_free(g->entries);
     poison_and_free(g);
   }
@@ -115,6 +120,7 @@ namespace vesk::lockfree_table_detail
               std::uint64_t none = 0;
               if (!shared(p.entry->key).compare_exchange_strong(none, k))
                 continue;
+              note_filled(t, static_cast<std::uint64_t>(p.entry - t->entries));
               shared(t->key_count).fetch_add(1);
             }
           std::uint64_t seen = 0;

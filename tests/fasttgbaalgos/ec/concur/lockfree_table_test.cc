@@ -476,6 +476,57 @@ namespace
       EXPECT_FALSE(mapped_block(a));
   }
 
+  // A box's number is its home entry.
+  std::uint32_t
+  home_hash(const void* key, std::uint64_t)
+  {
+    return static_cast<std::uint32_t>(static_cast<const box*>(key)->n);
+  }
+
+  // Iteration and teardown skip the parts of a table where no key was
+  // ever written: keys at both ends of the table and on each side of the
+  // boundaries of those parts must still be visited and given back, with
+  // cloned keys (released from the entries that claimed them) and with
+  // the caller's keys (released once each through free).
+  TEST(lockfree_table, sparse_keys_of_a_large_table_are_all_visited_and_freed)
+  {
+    const key_traits cloned{compare_boxes, home_hash, clone_box, free_box};
+    const key_traits owned{nullptr, home_hash, nullptr, free_box};
+    const std::vector<std::uint64_t> homes{0,    1,    255,  256,   257,
+                                           511,  4095, 4096, 16384, 65279,
+                                           65280, 65535};
+    for (const key_traits* traits : {&cloned, &owned})
+      {
+        clones = 0;
+        frees = 0;
+        lockfree_table* t = lockfree_table_create(traits, 16);
+        std::vector<box> keys;
+        for (std::uint64_t n : homes)
+          keys.push_back({n});
+        for (box& k : keys)
+          {
+            void* key = &k;
+            if (traits == &owned)
+              key = clone_box(&k, 0);
+            ASSERT_EQ(insert(t, key, k.n + 1), 0u) << k.n;
+          }
+        ASSERT_EQ(t->current, t->first) << "no copy expected";
+        visited.clear();
+        lockfree_table_for_each_value(t, visit_value);
+        std::set<std::uint64_t> values;
+        for (auto [word, value] : visited)
+          values.insert(value);
+        std::set<std::uint64_t> wanted;
+        for (std::uint64_t n : homes)
+          wanted.insert(n + 1);
+        EXPECT_EQ(values, wanted) << (traits == &cloned ? "cloned" : "owned");
+        EXPECT_EQ(visited.size(), homes.size());
+        lockfree_table_destroy(t);
+        EXPECT_EQ(frees, static_cast<long>(homes.size()));
+        EXPECT_EQ(clones, frees);
+      }
+  }
+
   TEST(lockfree_table_death, keys_and_values_out_of_range)
   {
     lockfree_table* t = lockfree_table_create(&word_keys, 4);
