@@ -241,6 +241,14 @@ namespace vesk
     return table;
   }
 
+  void
+  lockfree_table_set_fast_growth(lockfree_table* table, int scale)
+  {
+    assert(scale >= 0 && scale <= 29);
+    assert(!table->first->next);
+    table->fast_growth_scale = static_cast<std::uint8_t>(scale);
+  }
+
   std::uint64_t
   lockfree_table_get(lockfree_table* table, const void* key)
   {

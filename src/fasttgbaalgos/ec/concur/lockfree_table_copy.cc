@@ -48,12 +48,12 @@ namespace vesk::lockfree_table_detail
   namespace
   {
     // Probe limit and scale of the generation a copy out of g fills.  A
-    // copy grows when more than three eighths of the entries hold keys.
-    // Otherwise it keeps the scale, drops erased entries and doubles the
-    // probe limit (up to every bucket), so that keys crowding one probe
-    // sequence find room instead of starting copy after copy; a second
-    // same-scale copy in a row that cannot widen the probes any more grows
-    // after all.
+    // copy grows when more than three eighths of the entries hold keys
+    // (eightfold below the table's fast growth scale).  Otherwise it keeps
+    // the scale, drops erased entries and doubles the probe limit (up to
+    // every bucket), so that keys crowding one probe sequence find room
+    // instead of starting copy after copy; a second same-scale copy in a
+    // row that cannot widen the probes any more grows after all.
     table_generation*
     successor(table_generation* g)
     {
@@ -63,8 +63,12 @@ namespace vesk::lockfree_table_detail
       auto limit = static_cast<std::uint64_t>(g->probe_limit);
       bool stuck = g->widened && limit >= buckets;
       if (keys * 8 > size * 3 || stuck)
-        return make_generation(g->table, g->scale + 1u,
-                               standard_probe_limit(g->scale + 1u));
+        {
+          unsigned scale = g->scale + 1u;
+          if (g->scale < g->table->fast_growth_scale)
+            scale = g->scale + 3u;
+          return make_generation(g->table, scale, standard_probe_limit(scale));
+        }
       auto wider = static_cast<std::int32_t>(
         std::max(limit, std::min(2 * limit, buckets)));
       table_generation* t = make_generation(g->table, g->scale, wider);

@@ -437,6 +437,52 @@ namespace
     lockfree_table_destroy(t);
   }
 
+  // Below its fast growth scale a table grows eightfold, from there on
+  // twofold; a copy that only widens the probes keeps its scale.  Keys and
+  // values survive each step.
+  TEST(lockfree_table, fast_growth_up_to_its_scale)
+  {
+    const key_traits boxes{compare_boxes, box_hash, nullptr, nullptr};
+    box_pool pool(2000);
+    lockfree_table* t = lockfree_table_create(&boxes, 4);
+    lockfree_table_set_fast_growth(t, 7);
+    std::uint64_t n = 0;
+    while (!t->first->next)
+      {
+        ++n;
+        ASSERT_EQ(insert(t, pool[n], n), 0u);
+      }
+    EXPECT_EQ(t->first->next->scale, 7);
+    for (int scale : {8, 9})
+      {
+        table_generation* g = t->current;
+        while (g->next)
+          g = g->next;
+        while (!g->next)
+          {
+            ++n;
+            ASSERT_EQ(insert(t, pool[n], n), 0u);
+          }
+        EXPECT_EQ(g->next->scale, scale);
+      }
+    std::map<std::uint64_t, std::uint64_t> expected;
+    for (std::uint64_t k = 1; k <= n; ++k)
+      expected[k] = k;
+    EXPECT_EQ(cursor_contents(t, true), expected);
+    lockfree_table_destroy(t);
+
+    const key_traits crowded{nullptr, zero_hash, nullptr, nullptr};
+    t = lockfree_table_create(&crowded, 12);
+    lockfree_table_set_fast_growth(t, 20);
+    for (std::uint64_t k = 1; k <= 100; ++k)
+      ASSERT_EQ(insert(t, word(k), k), 0u) << k;
+    ASSERT_NE(t->first->next, nullptr);
+    EXPECT_EQ(t->first->next->scale, 12);
+    for (std::uint64_t k = 1; k <= 100; ++k)
+      EXPECT_EQ(lockfree_table_get(t, word(k)), k);
+    lockfree_table_destroy(t);
+  }
+
   // Whether p is a live block of the allocation layer's mappings.
   bool
   mapped_block(const void* p)
