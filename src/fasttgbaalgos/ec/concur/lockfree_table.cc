@@ -170,6 +170,7 @@ namespace vesk
             release_key(traits, stored);
           return false;
         }
+      note_filled(g, static_cast<std::uint64_t>(&e - g->entries));
       shared(g->key_count).fetch_add(1);
       if (u.out_key)
         *u.out_key = stored;
@@ -240,6 +241,14 @@ namespace vesk
     return table;
   }
 
+  void
+  lockfree_table_set_fast_growth(lockfree_table* table, int scale)
+  {
+    assert(scale >= 0 && scale <= 29);
+    assert(!table->first->next);
+    table->fast_growth_scale = static_cast<std::uint8_t>(scale);
+  }
+
   std::uint64_t
   lockfree_table_get(lockfree_table* table, const void* key)
   {
@@ -301,9 +310,10 @@ namespace vesk
     // more: each clone once, in the entry it claimed.
     if (claims_marked(traits))
       for (table_generation* g : generations)
-        for (std::uint64_t i = 0; i < std::uint64_t{1} << g->scale; ++i)
+        for_each_filled_index(g, [&](std::uint64_t i) {
           if (g->entries[i].key & claim_bit)
             release_key(traits, stored_key(traits, g->entries[i].key));
+        });
     // Other stored keys may sit in several generations (moves keep the key
     // word): the words of every generation, sorted, give each key once (a
     // sort costs far less than a hash set of a million words).
@@ -311,9 +321,10 @@ namespace vesk
       {
         std::vector<std::uint64_t> words;
         for (table_generation* g : generations)
-          for (std::uint64_t i = 0; i < std::uint64_t{1} << g->scale; ++i)
+          for_each_filled_index(g, [&](std::uint64_t i) {
             if (std::uint64_t word = g->entries[i].key & key_bits)
               words.push_back(word);
+          });
         std::sort(words.begin(), words.end());
         words.erase(std::unique(words.begin(), words.end()), words.end());
         for (std::uint64_t word : words)

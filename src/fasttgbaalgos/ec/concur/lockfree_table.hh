@@ -59,7 +59,11 @@ namespace vesk
     table_entry* entries;
     lockfree_table* table;
     table_generation* next;
-    char read_mostly_end_[false_sharing_span - 3 * sizeof(void*)];
+    // One bit per block of entries, set once a key word lands in the
+    // block: teardown and iteration visit these blocks only.  A large
+    // first generation then costs a small check its few pages, not a scan.
+    std::uint64_t* filled_blocks;
+    char read_mostly_end_[false_sharing_span - 4 * sizeof(void*)];
     std::uint64_t key_count;
     char key_count_end_[false_sharing_span - sizeof(std::uint64_t)];
     std::uint64_t copy_scan;
@@ -82,6 +86,8 @@ namespace vesk
     // generation whose copy was started last.
     double density;
     std::int32_t probe_limit;
+    // Below this scale a growing copy makes eight times the entries.
+    std::uint8_t fast_growth_scale;
   };
 
   struct lockfree_table_cursor
@@ -92,6 +98,12 @@ namespace vesk
 
   // A table of 2^scale entries; the scale must give at least two buckets.
   lockfree_table* lockfree_table_create(const key_traits* traits, int scale);
+
+  // A copy that grows a generation of fewer than 2^scale entries makes
+  // eight times the entries, not twice: a table that starts small for the
+  // many checks of a few states reaches a million keys in three copies
+  // instead of nine.  Only before the table is shared.
+  void lockfree_table_set_fast_growth(lockfree_table* table, int scale);
 
   // The key's value, 0 when absent or erased.
   std::uint64_t lockfree_table_get(lockfree_table* table, const void* key);

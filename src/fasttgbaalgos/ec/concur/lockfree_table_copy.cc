@@ -26,6 +26,10 @@ namespace vesk::lockfree_table_detail
       cacheline_calloc(sizeof(table_generation)));
     g->entries = static_cast<table_entry*>(
       zeroed_aligned_alloc(l1_line_size(), sizeof(table_entry) << scale));
+    std::uint64_t blocks =
+      std::max<std::uint64_t>(1, std::uint64_t{1} << scale >> block_shift);
+    g->filled_blocks = static_cast<std::uint64_t*>(
+      cacheline_calloc((blocks + 63) / 64 * sizeof(std::uint64_t)));
     g->table = table;
     g->probe_limit = probe_limit;
     g->references = 1;
@@ -36,6 +40,7 @@ namespace vesk::lockfree_table_detail
   void
   free_generation(table_generation* g)
   {
+    poison_and_free(g->filled_blocks);
     poison_and_free(g->entries);
     poison_and_free(g);
   }
@@ -43,12 +48,12 @@ namespace vesk::lockfree_table_detail
   namespace
   {
     // Probe limit and scale of the generation a copy out of g fills.  A
-    // copy grows when more than three eighths of the entries hold keys.
-    // Otherwise it keeps the scale, drops erased entries and doubles the
-    // probe limit (up to every bucket), so that keys crowding one probe
-    // sequence find room instead of starting copy after copy; a second
-    // same-scale copy in a row that cannot widen the probes any more grows
-    // after all.
+    // copy grows when more than three eighths of the entries hold keys
+    // (eightfold below the table's fast growth scale).  Otherwise it keeps
+    // the scale, drops erased entries and doubles the probe limit (up to
+    // every bucket), so that keys crowding one probe sequence find room
+    // instead of starting copy after copy; a second same-scale copy in a
+    // row that cannot widen the probes any more grows after all.
     table_generation*
     successor(table_generation* g)
     {
@@ -58,8 +63,12 @@ namespace vesk::lockfree_table_detail
       auto limit = static_cast<std::uint64_t>(g->probe_limit);
       bool stuck = g->widened && limit >= buckets;
       if (keys * 8 > size * 3 || stuck)
-        return make_generation(g->table, g->scale + 1u,
-                               standard_probe_limit(g->scale + 1u));
+        {
+          unsigned scale = g->scale + 1u;
+          if (g->scale < g->table->fast_growth_scale)
+            scale = g->scale + 3u;
+          return make_generation(g->table, scale, standard_probe_limit(scale));
+        }
       auto wider = static_cast<std::int32_t>(
         std::max(limit, std::min(2 * limit, buckets)));
       table_generation* t = make_generation(g->table, g->scale, wider);
@@ -115,6 +124,7 @@ namespace vesk::lockfree_table_detail
               std::uint64_t none = 0;
               if (!shared(p.entry->key).compare_exchange_strong(none, k))
                 continue;
+              note_filled(t, static_cast<std::uint64_t>(p.entry - t->entries));
               shared(t->key_count).fetch_add(1);
             }
           std::uint64_t seen = 0;

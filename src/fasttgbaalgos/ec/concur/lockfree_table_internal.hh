@@ -5,6 +5,7 @@
 
 #include "fasttgbaalgos/ec/concur/lockfree_table.hh"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -62,6 +63,38 @@ namespace vesk::lockfree_table_detail
   // Gives a stored key back through the traits (free, or poison and
   // checked_free when only clone is given).
   void release_key(const key_traits* traits, void* stored);
+
+  // Entries per block of filled_blocks: one 4 KiB page.
+  inline constexpr unsigned block_shift = 8;
+
+  // Records that a key word was written into entry i of g.  The bit is
+  // read first: once set, the word stays shared in every cache.
+  inline void
+  note_filled(table_generation* g, std::uint64_t i)
+  {
+    std::uint64_t block = i >> block_shift;
+    std::uint64_t bit = std::uint64_t{1} << (block & 63);
+    std::atomic_ref<std::uint64_t> word(g->filled_blocks[block >> 6]);
+    if (!(word.load(std::memory_order_relaxed) & bit))
+      word.fetch_or(bit);
+  }
+
+  // Calls fn(i) for every entry index of a block of g where a key word was
+  // written, in index order.  Only for a generation no thread writes any
+  // more.
+  template <typename Fn>
+  void
+  for_each_filled_index(const table_generation* g, Fn fn)
+  {
+    const std::uint64_t size = std::uint64_t{1} << g->scale;
+    const std::uint64_t per_block =
+      std::min(size, std::uint64_t{1} << block_shift);
+    for (std::uint64_t b = 0; b * per_block < size; ++b)
+      if (std::atomic_ref<std::uint64_t>(g->filled_blocks[b >> 6])
+            .load(acquire) & (std::uint64_t{1} << (b & 63)))
+        for (std::uint64_t i = b * per_block; i < (b + 1) * per_block; ++i)
+          fn(i);
+  }
 
   struct probe
   {

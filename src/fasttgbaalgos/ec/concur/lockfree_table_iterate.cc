@@ -15,9 +15,10 @@ namespace vesk
   {
     // A copy left unfinished keeps entries in older generations only.
     table_generation* g = newest_generation(table);
-    for (std::uint64_t i = 0; i < std::uint64_t{1} << g->scale; ++i)
+    for_each_filled_index(g, [&](std::uint64_t i) {
       if (std::uint64_t word = shared(g->entries[i].key).load(acquire))
         fn(shared(g->entries[i].value).load(acquire), word);
+    });
   }
 
   void
@@ -25,9 +26,10 @@ namespace vesk
                               void (*fn)(void* key, const key_traits* traits))
   {
     table_generation* g = newest_generation(table);
-    for (std::uint64_t i = 0; i < std::uint64_t{1} << g->scale; ++i)
+    for_each_filled_index(g, [&](std::uint64_t i) {
       if (std::uint64_t word = shared(g->entries[i].key).load(acquire))
         fn(stored_key(table->traits, word), table->traits);
+    });
   }
 
   lockfree_table_cursor*

@@ -61,17 +61,21 @@ namespace vesk
   const key_traits state_key_traits = {compare_states, hash_state,
                                        clone_state, free_state};
 
-  // A larger first table spares a million states a few copies (each one
-  // stalls every worker that meets it), but the teardown visits every
-  // entry: at 2^20 entries a check of a few states paid a 16 MB scan, and
-  // callers that run many small checks (the threaded tests) became 50
-  // times slower.  Small checks keep a small table (both union-finds).
+  // Most checks meet a few states, some a million.  A large first table
+  // would spare the large ones a chain of nine copies (each one stalls
+  // every worker that meets it, and before each the lookups run long
+  // probe chains in a nearly full table), but every small check would then
+  // map, fault in and unmap it (the threaded tests, thousands of tiny
+  // checks, became several times slower).  The table starts small and
+  // grows eightfold up to a million entries.
   constexpr int first_scale = 12;
+  constexpr int fast_growth_scale = 20;
 
   uf_lock_free::uf_lock_free(int thread_count)
     : uf_(unionfind_create(&state_key_traits, first_scale, thread_count)),
       thread_count_(thread_count), inserted_(thread_count)
   {
+    lockfree_table_set_fast_growth(uf_->table, fast_growth_scale);
   }
 
   uf_lock_free::~uf_lock_free()
@@ -251,6 +255,7 @@ namespace vesk
     : table_(lockfree_table_create(&state_key_traits, first_scale)),
       thread_count_(thread_count), inserted_(thread_count)
   {
+    lockfree_table_set_fast_growth(table_, fast_growth_scale);
     for (int i = 0; i < thread_count; ++i)
       spares_.push_back({fresh_element()});
   }

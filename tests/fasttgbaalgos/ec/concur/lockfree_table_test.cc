@@ -437,6 +437,52 @@ namespace
     lockfree_table_destroy(t);
   }
 
+  // Below its fast growth scale a table grows eightfold, from there on
+  // twofold; a copy that only widens the probes keeps its scale.  Keys and
+  // values survive each step.
+  TEST(lockfree_table, fast_growth_up_to_its_scale)
+  {
+    const key_traits boxes{compare_boxes, box_hash, nullptr, nullptr};
+    box_pool pool(2000);
+    lockfree_table* t = lockfree_table_create(&boxes, 4);
+    lockfree_table_set_fast_growth(t, 7);
+    std::uint64_t n = 0;
+    while (!t->first->next)
+      {
+        ++n;
+        ASSERT_EQ(insert(t, pool[n], n), 0u);
+      }
+    EXPECT_EQ(t->first->next->scale, 7);
+    for (int scale : {8, 9})
+      {
+        table_generation* g = t->current;
+        while (g->next)
+          g = g->next;
+        while (!g->next)
+          {
+            ++n;
+            ASSERT_EQ(insert(t, pool[n], n), 0u);
+          }
+        EXPECT_EQ(g->next->scale, scale);
+      }
+    std::map<std::uint64_t, std::uint64_t> expected;
+    for (std::uint64_t k = 1; k <= n; ++k)
+      expected[k] = k;
+    EXPECT_EQ(cursor_contents(t, true), expected);
+    lockfree_table_destroy(t);
+
+    const key_traits crowded{nullptr, zero_hash, nullptr, nullptr};
+    t = lockfree_table_create(&crowded, 12);
+    lockfree_table_set_fast_growth(t, 20);
+    for (std::uint64_t k = 1; k <= 100; ++k)
+      ASSERT_EQ(insert(t, word(k), k), 0u) << k;
+    ASSERT_NE(t->first->next, nullptr);
+    EXPECT_EQ(t->first->next->scale, 12);
+    for (std::uint64_t k = 1; k <= 100; ++k)
+      EXPECT_EQ(lockfree_table_get(t, word(k)), k);
+    lockfree_table_destroy(t);
+  }
+
   // Whether p is a live block of the allocation layer's mappings.
   bool
   mapped_block(const void* p)
@@ -474,6 +520,57 @@ namespace
     lockfree_table_destroy(t);
     for (table_entry* a : arrays)
       EXPECT_FALSE(mapped_block(a));
+  }
+
+  // A box's number is its home entry.
+  std::uint32_t
+  home_hash(const void* key, std::uint64_t)
+  {
+    return static_cast<std::uint32_t>(static_cast<const box*>(key)->n);
+  }
+
+  // Iteration and teardown skip the parts of a table where no key was
+  // ever written: keys at both ends of the table and on each side of the
+  // boundaries of those parts must still be visited and given back, with
+  // cloned keys (released from the entries that claimed them) and with
+  // the caller's keys (released once each through free).
+  TEST(lockfree_table, sparse_keys_of_a_large_table_are_all_visited_and_freed)
+  {
+    const key_traits cloned{compare_boxes, home_hash, clone_box, free_box};
+    const key_traits owned{nullptr, home_hash, nullptr, free_box};
+    const std::vector<std::uint64_t> homes{0,    1,    255,  256,   257,
+                                           511,  4095, 4096, 16384, 65279,
+                                           65280, 65535};
+    for (const key_traits* traits : {&cloned, &owned})
+      {
+        clones = 0;
+        frees = 0;
+        lockfree_table* t = lockfree_table_create(traits, 16);
+        std::vector<box> keys;
+        for (std::uint64_t n : homes)
+          keys.push_back({n});
+        for (box& k : keys)
+          {
+            void* key = &k;
+            if (traits == &owned)
+              key = clone_box(&k, 0);
+            ASSERT_EQ(insert(t, key, k.n + 1), 0u) << k.n;
+          }
+        ASSERT_EQ(t->current, t->first) << "no copy expected";
+        visited.clear();
+        lockfree_table_for_each_value(t, visit_value);
+        std::set<std::uint64_t> values;
+        for (auto [word, value] : visited)
+          values.insert(value);
+        std::set<std::uint64_t> wanted;
+        for (std::uint64_t n : homes)
+          wanted.insert(n + 1);
+        EXPECT_EQ(values, wanted) << (traits == &cloned ? "cloned" : "owned");
+        EXPECT_EQ(visited.size(), homes.size());
+        lockfree_table_destroy(t);
+        EXPECT_EQ(frees, static_cast<long>(homes.size()));
+        EXPECT_EQ(clones, frees);
+      }
   }
 
   TEST(lockfree_table_death, keys_and_values_out_of_range)
