@@ -39,12 +39,6 @@ namespace vesk
     return (id_ > o) - (id_ < o);
   }
 
-  std::size_t
-  fast_explicit_state::hash_value() const
-  {
-    return static_cast<std::size_t>(static_cast<long>(id_));
-  }
-
   const fasttgba_state*
   fast_explicit_state::add_reference() const
   {

@@ -46,10 +46,16 @@ namespace vesk
     explicit fast_explicit_state(int id);
 
     int compare_to(const fasttgba_state* other) const override;
-    std::size_t hash_value() const override;
+    std::size_t hash_value() const override { return hash_of_id(id_); }
     const fasttgba_state* add_reference() const override;
     void release_reference() const override;
     virtual int state_id() const { return id_; }
+    // The hash of the state numbered id, for those who keep the id alone.
+    static std::size_t
+    hash_of_id(int id)
+    {
+      return static_cast<std::size_t>(static_cast<long>(id));
+    }
     // The same, without a virtual call.
     int id() const { return id_; }
 

@@ -21,8 +21,8 @@ namespace vesk
       / alignof(std::max_align_t) * alignof(std::max_align_t);
     static_assert(record_size == 48, "a product state record is 48 bytes");
     // With the heap's header, 80 bytes.
-    static_assert(sizeof(fast_product_iterator) == 72,
-                  "a product iterator is 72 bytes");
+    static_assert(sizeof(fast_product_iterator) == 80,
+                  "a product iterator is 80 bytes");
 
     // Thomas Wang's 32-bit integer mix, on the 64-bit hash.
     std::uint64_t
@@ -56,6 +56,30 @@ namespace vesk
         return static_cast<const fast_product_state*>(s);
       return dynamic_cast<const fast_product_state*>(s);
     }
+
+    // A record of a pool, given back unless released (a construction in
+    // it failed).
+    class pool_record
+    {
+    public:
+      explicit pool_record(product_state_pool& pool)
+        : pool_(pool), record_(pool.allocate())
+      {
+      }
+      pool_record(const pool_record&) = delete;
+      pool_record& operator=(const pool_record&) = delete;
+      ~pool_record()
+      {
+        if (record_)
+          pool_.release(record_);
+      }
+      void* get() const { return record_; }
+      void release() { record_ = nullptr; }
+
+    private:
+      product_state_pool& pool_;
+      void* record_;
+    };
 
     // Destroys the explicit iterator made inside a product iterator whose
     // construction failed after it.
@@ -136,18 +160,31 @@ namespace vesk
   }
 
   std::optional<fast_product_state::packed_form>
-  fast_product_state::pack() const
+  fast_product_state::pack(packing_test fits) const
   {
     // Acquire: a reference given back by another thread happened before
-    // the record is reused.
+    // the record is reused.  The right component's exact class is what
+    // lets packed_hash() find the hash again from its id.
     if (!borrows_right_ || borrows_left_
+        || typeid(*right_) != typeid(fast_explicit_state)
         || refs_.load(std::memory_order_acquire) != 1)
       return std::nullopt;
     packed_form res{left_, explicit_operand(right_)->id()};
+    if (fits && !fits(res))
+      return std::nullopt;
+    // Maps find a packed state again by this hash.
+    assert(packed_hash(res) == hash_);
     product_state_pool* pool = pool_;
     this->~fast_product_state();
     pool->release(const_cast<fast_product_state*>(this));
     return res;
+  }
+
+  std::size_t
+  fast_product_state::packed_hash(const packed_form& p)
+  {
+    return mix(p.left->hash_value())
+      ^ mix(fast_explicit_state::hash_of_id(p.right_id));
   }
 
   fast_product_iterator::fast_product_iterator(fasttgba_succ_iterator* left,
@@ -214,6 +251,18 @@ namespace vesk
     else
       local_.~fast_explicit_iterator();
     delete heap_;
+  }
+
+  void
+  fast_product_iterator::operator delete(fast_product_iterator* it,
+                                         std::destroying_delete_t)
+  {
+    product_state_pool* home = it->home_;
+    it->~fast_product_iterator();
+    if (home)
+      home->release(it);
+    else
+      ::operator delete(it, sizeof(fast_product_iterator));
   }
 
   void
@@ -379,6 +428,7 @@ namespace vesk
                                      const fasttgba* right,
                                      bool right_marks_only)
     : left_(left), right_(right), pool_(record_size),
+      iterator_pool_(sizeof(fast_product_iterator)),
       right_marks_only_(right_marks_only), left_explicit_(is_explicit(left)),
       right_explicit_(is_explicit(right))
   {
@@ -405,9 +455,13 @@ namespace vesk
   {
     auto s = as_product(state);
     assert(s);
-    return new fast_product_iterator(left_, right_, left_explicit_,
-                                     right_explicit_, s, swarm, seed, &pool_,
-                                     right_marks_only_);
+    pool_record record(iterator_pool_);
+    auto* it = new (record.get())
+      fast_product_iterator(left_, right_, left_explicit_, right_explicit_, s,
+                            swarm, seed, &pool_, right_marks_only_);
+    it->set_home(&iterator_pool_);
+    record.release();
+    return it;
   }
 
   fasttgba_succ_iterator*

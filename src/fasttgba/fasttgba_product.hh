@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -50,11 +51,16 @@ namespace vesk
       const fasttgba_state* left;
       int right_id;
     };
-    // When the caller holds the only reference, the right component is
-    // borrowed and the left one is not: gives the record back to the
+    // Whether a packed form can be kept by the caller's encoding.
+    using packing_test = bool (*)(const packed_form&);
+    // When the caller holds the only reference, the right component is a
+    // borrowed explicit state and the left one is not borrowed, and fits
+    // (when given) accepts the packed form: gives the record back to the
     // pool, handing the record's reference on the left component to the
     // caller.  Otherwise nothing changes.
-    std::optional<packed_form> pack() const;
+    std::optional<packed_form> pack(packing_test fits = nullptr) const;
+    // The hash of the state kept as p: the same as its record's.
+    static std::size_t packed_hash(const packed_form& p);
     // This state equals the packed state p.
     bool
     equals(const packed_form& p) const
@@ -112,6 +118,13 @@ namespace vesk
     fast_product_iterator& operator=(const fast_product_iterator&) = delete;
     ~fast_product_iterator() override;
 
+    // A product iterator lives either on the heap or in a record of a
+    // pool (see fasttgba_product::successors()); deleting it gives the
+    // record back to its pool.
+    void operator delete(fast_product_iterator* it, std::destroying_delete_t);
+    // The iterator, made in a record of this pool, goes back to it.
+    void set_home(product_state_pool* home) { home_ = home; }
+
     void to_first() override;
     void to_next() override;
     bool done() const override { return done_; }
@@ -165,10 +178,12 @@ namespace vesk
       return inside_ == left_inside ? heap_ : second_;
     }
 
-    // The iterator keeps every word it can spare: it is 72 bytes, 80 with
-    // the heap's header, where 88 took 96.
+    // The iterator keeps every word it can spare: it is 80 bytes (on the
+    // heap, 72 took 80 with the heap's header).
     fasttgba_succ_iterator* heap_ = nullptr;
     product_state_pool* pool_;
+    // The pool whose record holds the iterator, null on the heap.
+    product_state_pool* home_ = nullptr;
     union
     {
       // By places: the places of the right round not yet visited whose
@@ -237,6 +252,10 @@ namespace vesk
     const fasttgba* left_;
     const fasttgba* right_;
     mutable product_state_pool pool_;
+    // A search keeps an iterator for each state on its stack and makes one
+    // for every state it enters: records of a pool come back hot, cost no
+    // call to the heap, and lie on huge pages in a large search.
+    mutable product_state_pool iterator_pool_;
     bool right_marks_only_;
     // The operands are explicit automata, whose states the product borrows.
     bool left_explicit_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <new>
 #include <unordered_set>
 
@@ -62,6 +63,16 @@ namespace vesk
 #endif
     }
 
+    // The kernel backs only aligned ranges of this size with huge pages.
+    constexpr std::size_t huge_page_bytes = std::size_t(2) << 20;
+
+    char*
+    align_up(char* p, std::size_t alignment)
+    {
+      auto bits = reinterpret_cast<std::uintptr_t>(p);
+      return p + ((alignment - bits % alignment) % alignment);
+    }
+
     void
     unpoison(void* record, std::size_t size)
     {
@@ -93,10 +104,46 @@ namespace vesk
     start = end = nullptr;
   }
 
+  void
+  product_state_pool::map_chunk(thread_share& s, bool first)
+  {
+    // Mapped rather than allocated: the pages of a chunk are only
+    // materialised when records are carved from them, so a small product
+    // costs a few pages, not a whole chunk.  A large chunk is mapped with
+    // a huge page to spare, of which the unaligned ends go back at once.
+    std::size_t length = first ? chunk_size() : large_chunk_size();
+    std::size_t spare = first ? 0 : huge_page_bytes;
+    void* mapped = mmap(nullptr, length + spare, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+      throw std::bad_alloc();
+    char* chunk = static_cast<char*>(mapped);
+    if (!first)
+      {
+        char* end = chunk + length + spare;
+        chunk = align_up(chunk, huge_page_bytes);
+        if (chunk != mapped)
+          munmap(mapped, chunk - static_cast<char*>(mapped));
+        if (chunk + length != end)
+          munmap(chunk + length, end - (chunk + length));
+        // Advice only: without huge pages the chunk works the same.
+        (void) madvise(chunk, length, MADV_HUGEPAGE);
+      }
+    auto* head = reinterpret_cast<chunk_header*>(chunk);
+    head->length = length;
+    std::lock_guard<std::mutex> lock(mutex_);
+    head->next = chunks_;
+    chunks_ = head;
+    ++chunk_count_;
+    s.start = chunk + header_places() * element_size_;
+    s.end = chunk + length;
+  }
+
   product_state_pool::product_state_pool(std::size_t element_size)
     : element_size_(element_size), serial_(next_serial.fetch_add(1))
   {
     assert(element_size_ >= sizeof(link));
+    assert(chunk_size() >= sizeof(chunk_header));
     live_pools& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.serials.insert(serial_);
@@ -115,9 +162,10 @@ namespace vesk
         s.give_up();
     while (chunks_)
       {
-        link* previous = chunks_->next;
-        unpoison(chunks_, chunk_size());
-        munmap(chunks_, chunk_size());
+        chunk_header* previous = chunks_->next;
+        std::size_t length = chunks_->length;
+        unpoison(chunks_, length);
+        munmap(chunks_, length);
         chunks_ = previous;
       }
   }
@@ -131,9 +179,23 @@ namespace vesk
   }
 
   std::size_t
+  product_state_pool::large_chunk_size() const
+  {
+    std::size_t pages = (4 * chunk_size() + huge_page_bytes - 1)
+      / huge_page_bytes;
+    return std::max<std::size_t>(pages, 2) * huge_page_bytes;
+  }
+
+  std::size_t
+  product_state_pool::header_places() const
+  {
+    return (sizeof(chunk_header) + element_size_ - 1) / element_size_;
+  }
+
+  std::size_t
   product_state_pool::records_per_chunk() const
   {
-    return (chunk_size() - element_size_) / element_size_;
+    return chunk_size() / element_size_ - header_places();
   }
 
   std::size_t
@@ -231,24 +293,7 @@ namespace vesk
         return record;
       }
     if (static_cast<std::size_t>(s.end - s.start) < element_size_)
-      {
-        // Mapped rather than allocated: the pages of a chunk are only
-        // materialised when records are carved from them, so a small
-        // product costs a few pages, not a whole chunk.
-        void* mapped = mmap(nullptr, chunk_size(), PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-          throw std::bad_alloc();
-        char* chunk = static_cast<char*>(mapped);
-        std::lock_guard<std::mutex> lock(mutex_);
-        // The first record's place holds the link to the previous chunk.
-        link* head = reinterpret_cast<link*>(chunk);
-        head->next = chunks_;
-        chunks_ = head;
-        ++chunk_count_;
-        s.start = chunk + element_size_;
-        s.end = chunk + chunk_size();
-      }
+      map_chunk(s, chunk_count() == 0);
     void* record = s.start;
     s.start += element_size_;
     return record;

@@ -8,7 +8,12 @@
 namespace vesk
 {
   // A free-list allocator of fixed-size records, carved out of large chunks
-  // mapped from the system.  Released records are reused most
+  // mapped from the system: a pool's first chunk holds about a megabyte,
+  // the later ones, of a pool that serves a large search, are four times
+  // that, aligned on huge pages and offered to the kernel as such, since a
+  // search reads its states in no order and a miss in the address
+  // translation then costs as much as the miss in the cache.  Released
+  // records are reused most
   // recent first; chunks go back to the system only when the pool is
   // destroyed.  Allocation and release are safe from several threads.
   //
@@ -38,7 +43,7 @@ namespace vesk
     // The pools of which one thread holds a share at once.
     static constexpr std::size_t shares_per_thread = 4;
 
-    // Records carved from each chunk.
+    // Records carved from the pool's first chunk; later ones hold more.
     std::size_t records_per_chunk() const;
     std::size_t chunk_count() const;
 
@@ -68,7 +73,20 @@ namespace vesk
     };
 
   private:
+    // The head of a chunk, in the place of its first records: the chunk
+    // mapped before it and its length.
+    struct chunk_header
+    {
+      chunk_header* next;
+      std::size_t length;
+    };
+    // The length of the first chunk, and of the later ones.
     std::size_t chunk_size() const;
+    std::size_t large_chunk_size() const;
+    // The record places that the chunk header takes.
+    std::size_t header_places() const;
+    // Maps a new chunk to s, the pool's first one when first.
+    void map_chunk(thread_share& s, bool first);
     // The calling thread's share of this pool, taken when it has none
     // (giving one up when it holds shares_per_thread).
     thread_share& share();
@@ -91,7 +109,7 @@ namespace vesk
     char* free_end_ = nullptr;
     // free_list_ is not empty; read without the lock.
     std::atomic<bool> has_free_ = false;
-    link* chunks_ = nullptr;
+    chunk_header* chunks_ = nullptr;
     std::size_t chunk_count_ = 0;
     mutable std::mutex mutex_;
   };

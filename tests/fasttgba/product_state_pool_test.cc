@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,30 @@ TEST(product_state_pool, records_released_by_a_thread_that_ended_are_reused)
   for (std::size_t i = 0; i < p.records_per_chunk(); ++i)
     p.allocate();
   EXPECT_EQ(p.chunk_count(), 1u);
+}
+
+// A pool that outgrows its first chunk maps larger ones (on huge pages
+// where the kernel grants them): four chunks' worth of records fit in two,
+// each record apart from every other.
+TEST(product_state_pool, later_chunks_are_larger)
+{
+  product_state_pool p(48);
+  std::vector<char*> records;
+  std::size_t n = 4 * p.records_per_chunk();
+  for (std::size_t i = 0; i < n; ++i)
+    {
+      records.push_back(static_cast<char*>(p.allocate()));
+      std::fill(records.back(), records.back() + 48, static_cast<char>(i));
+    }
+  EXPECT_EQ(p.chunk_count(), 2u);
+  std::vector<char*> sorted = records;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 1; i < n; ++i)
+    ASSERT_GE(sorted[i] - sorted[i - 1], 48) << i;
+  for (std::size_t i = 0; i < n; ++i)
+    ASSERT_EQ(records[i][47], static_cast<char>(i)) << i;
+  for (char* r : records)
+    p.release(r);
 }
 
 TEST(product_state_pool, one_thread_alternating_pools_reuses_most_recent_first)

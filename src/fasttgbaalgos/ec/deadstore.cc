@@ -7,14 +7,6 @@
 
 namespace vesk
 {
-  template <typename Slot>
-  bool
-  deadstore::same_dead::operator()(const fasttgba_state* s,
-                                   const Slot& e) const
-  {
-    return same_as_key(s, e.first, e.second);
-  }
-
   deadstore::~deadstore()
   {
     for (auto& e : store_)
@@ -24,15 +16,42 @@ namespace vesk
   void
   deadstore::add(const fasttgba_state* state)
   {
+    if (is_packed_key(state))
+      {
+        store_.insert_as(store_.tag_of_hash(key_hash(state)), state, 0);
+        return;
+      }
     assert(!contains(state));
     std::uint32_t tag = store_.tag_of(state);
-    if (const fast_product_state* p = packing_ ? exact_product(state) : nullptr)
-      if (auto packed = p->pack())
+    if (packing_)
+      if (const fasttgba_state* key = pack_into_key(state))
         {
-          store_.insert_as(tag, packed_key(packed->left), packed->right_id);
+          store_.insert_as(tag, key, 0);
           return;
         }
     store_.insert_as(tag, state, 0);
+  }
+
+  void
+  deadstore::take_all(fast_state_hash_map<int, same_key>& m)
+  {
+    if (m.size() < store_.size())
+      {
+        for (auto& e : m)
+          add(e.first);
+        m.clear();
+        return;
+      }
+    m.reserve(m.size() + store_.size());
+    for (auto& e : store_)
+      m.insert_as(e.tag, e.first, 0);
+    store_.clear();
+    store_.swap(m);
+    if (packing_)
+      for (auto& e : store_)
+        if (!is_packed_key(e.first))
+          if (const fasttgba_state* key = pack_into_key(e.first))
+            e.first = key;
   }
 
   bool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fasttgba/fasttgba_state.hh"
+#include "fasttgbaalgos/ec/packed_state.hh"
 #include "fasttgbaalgos/ec/state_map.hh"
 
 #include <cstddef>
@@ -28,24 +29,24 @@ namespace vesk
 
     // Takes over the caller's reference; the state must not be there yet.
     // With packing, the caller must not use the state afterwards: a packed
-    // state's record is gone.
+    // state's record is gone.  The state may also come as a packed key
+    // (see packed_state.hh) from a map that kept it packed already.
     void add(const fasttgba_state* state);
     bool contains(const fasttgba_state* state) const;
+    // Takes over every key of m, a map of states none of which is here
+    // (each with the reference m holds), and empties m.  The larger of the
+    // two keeps its slots and the keys of the other move in: a search that
+    // closes the whole of its open states at once moves none of them.
+    void take_all(fast_state_hash_map<int, same_key>& m);
     // Makes room for n states in all.
     void reserve(std::size_t n) { store_.reserve(n); }
     std::size_t size() const { return store_.size(); }
 
   private:
-    // Whether s is the state kept in slot e: a slot's key is a state, or
-    // a packed product state, its left component with the lowest bit set
-    // and the id of its right component as value.
-    struct same_dead
-    {
-      template <typename Slot>
-      bool operator()(const fasttgba_state* s, const Slot& e) const;
-    };
-
-    fast_state_hash_map<int, same_dead> store_;
+    // Keys are states or packed product states; values are unused, and
+    // the slots are those of a search's map of open states, which
+    // take_all() adopts.
+    fast_state_hash_map<int, same_key> store_;
     bool packing_;
   };
 }

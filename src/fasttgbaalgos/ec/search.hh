@@ -7,6 +7,7 @@
 #include "fasttgba/fasttgba.hh"
 #include "fasttgba/fasttgba_state.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
+#include "fasttgbaalgos/ec/packed_state.hh"
 #include "fasttgbaalgos/ec/state_map.hh"
 
 #include <cassert>
@@ -18,8 +19,9 @@
 
 namespace vesk
 {
-  // States keyed by equality (product states may be distinct objects).
-  using state_index_map = fast_state_hash_map<int>;
+  // States keyed by equality (product states may be distinct objects);
+  // a search may keep the states it expanded packed (see packed_state.hh).
+  using state_index_map = fast_state_hash_map<int, same_key>;
 
   // An entry of a depth-first stack: the state, its successor iterator
   // (null until the successors are first asked for) and the state's index
@@ -39,16 +41,28 @@ namespace vesk
     UNKNOWN = 2,
   };
 
+  // What a search does with an entry once its iterator is made: nothing.
+  struct no_expansion_step
+  {
+    template <typename Entry>
+    void
+    operator()(Entry&) const
+    {
+    }
+  };
+
   // The depth-first loop of the checks, over a stack of entries with a
   // state and an owned iterator lasttr.  expand(state) gives the iterator
-  // of a state met for the first time; leave() pops the top state, whose
-  // successors are exhausted, and says whether to stop; follow(d) handles
-  // the destination d of the top iterator's transition, with the reference
-  // d came with, and says whether to stop.
-  template <typename Entry, typename Expand, typename Leave, typename Follow>
+  // of a state met for the first time, after which expanded(entry) runs;
+  // leave() pops the top state, whose successors are exhausted, and says
+  // whether to stop; follow(d) handles the destination d of the top
+  // iterator's transition, with the reference d came with, and says
+  // whether to stop.
+  template <typename Entry, typename Expand, typename Leave, typename Follow,
+            typename Expanded = no_expansion_step>
   void
   depth_first_loop(std::vector<Entry>& todo, Expand expand, Leave leave,
-                   Follow follow)
+                   Follow follow, Expanded expanded = {})
   {
     while (!todo.empty())
       {
@@ -57,6 +71,7 @@ namespace vesk
           {
             top.lasttr.reset(expand(top.state));
             top.lasttr->to_first();
+            expanded(top);
           }
         else
           top.lasttr->to_next();
@@ -118,14 +133,16 @@ namespace vesk
   // them and found is set by an accepting merge or leave step, which ends
   // the search.  before_step() runs before each leave or follow step, and
   // once stopped() holds the search ends before any step (the destination
-  // in hand is then given back).
+  // in hand is then given back).  expanded(entry) runs once the top
+  // entry's iterator is made.
   template <typename Check, typename Entry, typename Status,
-            typename Stopped = never_stopped, typename Before = no_step>
+            typename Stopped = never_stopped, typename Before = no_step,
+            typename Expanded = no_expansion_step>
   void
   run_search(Check& c, std::vector<Entry>& todo, const fasttgba* a,
              bool swarming, int seed, Status status,
              std::int64_t& transitions, bool& found, Stopped stopped = {},
-             Before before_step = {})
+             Before before_step = {}, Expanded expanded = {})
   {
     depth_first_loop(
       todo,
@@ -148,7 +165,8 @@ namespace vesk
         before_step();
         ++transitions;
         return follow_successor(c, d, status(d), found);
-      });
+      },
+      expanded);
   }
 
   // The class of d in a search whose map H holds its open states (and,
@@ -169,7 +187,31 @@ namespace vesk
   release_keys(const state_index_map& m)
   {
     for (auto& e : m)
-      e.first->release_reference();
+      release_key(e.first);
+  }
+
+  // Keeps the state of e, whose iterator is made, packed in H and on the
+  // stack when H alone holds it: from then on the search only compares it
+  // again, and its record is 48 bytes and a cache miss on every
+  // comparison with a state met again.
+  inline void
+  pack_expanded(state_index_map& H, dfs_entry& e)
+  {
+    std::uint32_t tag = H.tag_of(e.state);
+    auto i = H.find_key(tag, e.state);
+    assert(i != H.end());
+    if (const fasttgba_state* key = pack_into_key(e.state))
+      {
+        i->first = key;
+        e.state = key;
+      }
+  }
+
+  // Takes key, kept in H, out of H.
+  inline void
+  erase_key(state_index_map& H, const fasttgba_state* key)
+  {
+    H.erase_key(H.tag_of_hash(key_hash(key)), key);
   }
 
   // Closes the component made of the states of live from index from on,
@@ -187,7 +229,7 @@ namespace vesk
         const fasttgba_state* s = live.back();
         if (dead)
           {
-            H.erase(s);
+            erase_key(H, s);
             dead->add(s);
           }
         else
@@ -208,15 +250,24 @@ namespace vesk
                            state_index_map& H, deadstore& dead)
   {
     assert(static_cast<std::size_t>(k) < H.size());
+    if (k == 0)
+      {
+        // Every open state closes: s and the rest, all in live.
+        assert(live.size() + 1 == H.size());
+        bool alone = H.size() == 1;
+        live.clear();
+        dead.take_all(H);
+        return alone;
+      }
     dead.reserve(dead.size() + H.size() - k);
-    H.erase(s);
+    erase_key(H, s);
     dead.add(s);
     if (static_cast<std::size_t>(k) >= H.size())
       return true;
     while (static_cast<std::size_t>(k) < H.size())
       {
         const fasttgba_state* l = live.back();
-        H.erase(l);
+        erase_key(H, l);
         dead.add(l);
         live.pop_back();
       }

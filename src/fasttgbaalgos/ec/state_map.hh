@@ -101,6 +101,14 @@ namespace vesk
       size_ = 0;
     }
 
+    void
+    swap(fast_state_hash_map& other)
+    {
+      std::swap(slots_, other.slots_);
+      std::swap(mask_, other.mask_);
+      std::swap(size_, other.size_);
+    }
+
     iterator begin() { return {slots_.get(), slots_end()}; }
     iterator end() { return {slots_end(), slots_end()}; }
     const_iterator begin() const { return {slots_.get(), slots_end()}; }
@@ -163,8 +171,28 @@ namespace vesk
     static std::uint32_t
     tag_of(const fasttgba_state* s)
     {
-      std::uint64_t h = fasttgba_state_ptr_hash()(s);
+      return tag_of_hash(fasttgba_state_ptr_hash()(s));
+    }
+    static std::uint32_t
+    tag_of_hash(std::uint64_t h)
+    {
       return static_cast<std::uint32_t>((h * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+
+    // The slot of key, put in under tag, where keys are compared as words:
+    // the caller holds the very key that the map keeps.
+    iterator
+    find_key(std::uint32_t tag, const fasttgba_state* key)
+    {
+      slot* e = lookup_word(key, tag);
+      return e ? iterator(e, slots_end()) : end();
+    }
+    void
+    erase_key(std::uint32_t tag, const fasttgba_state* key)
+    {
+      slot* e = lookup_word(key, tag);
+      assert(e);
+      remove(e);
     }
 
     // Makes room for n states at once, as n insertions would but with one
@@ -202,8 +230,10 @@ namespace vesk
     std::size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
     slot* slots_end() const { return slots_.get() + capacity(); }
 
+    // The first slot of the probe run from tag's home that matches.
+    template <typename Match>
     slot*
-    lookup(const fasttgba_state* s, std::uint32_t tag)
+    probe(std::uint32_t tag, Match match)
     {
       if (!slots_)
         return nullptr;
@@ -212,9 +242,23 @@ namespace vesk
           slot& e = slots_[i];
           if (!e.first)
             return nullptr;
-          if (e.tag == tag && Same()(s, e))
+          if (match(e))
             return &e;
         }
+    }
+
+    slot*
+    lookup(const fasttgba_state* s, std::uint32_t tag)
+    {
+      return probe(tag, [&](const slot& e) {
+        return e.tag == tag && Same()(s, e);
+      });
+    }
+
+    slot*
+    lookup_word(const fasttgba_state* key, std::uint32_t tag)
+    {
+      return probe(tag, [&](const slot& e) { return e.first == key; });
     }
 
     // The first free slot from s's home; there is one.

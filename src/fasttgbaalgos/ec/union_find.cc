@@ -490,7 +490,7 @@ namespace vesk
     // Reuse the smallest dead identifier; its old holder is dead for good.
     assert(holder_[realsize_]);
     const fasttgba_state* t = holder_[realsize_];
-    el.erase(t);
+    erase_key(el, t);
     deadstore_->add(t);
     id[realsize_] = -1;
     holder_[realsize_] = s;
@@ -552,10 +552,29 @@ namespace vesk
     return false;
   }
 
+  const fasttgba_state*
+  setOfDisjointSetsIPC_LRPC_MS_Dead::pack_live(int i)
+  {
+    assert(0 < i && i < realsize_);
+    const fasttgba_state* s = holder_[i];
+    if (is_packed_key(s) || !exact_product(s))
+      return s;
+    auto e = el.find_key(el.tag_of(s), s);
+    assert(e != el.end() && e->second == i);
+    const fasttgba_state* key = pack_into_key(s);
+    if (!key)
+      return s;
+    e->first = key;
+    holder_[i] = key;
+    return key;
+  }
+
   void
   setOfDisjointSetsIPC_LRPC_MS_Dead::make_dead(const fasttgba_state* s)
   {
-    auto i = el.find(s);
+    // s comes from the check's stack: a packed key is found as a word.
+    auto i = is_packed_key(s) ? el.find_key(el.tag_of_hash(key_hash(s)), s)
+                              : el.find(s);
     assert(i != el.end());
     assert(i->second < realsize_);
     realsize_ = i->second;

@@ -182,6 +182,10 @@ namespace vesk
     {
       return i < realsize_ && holder_[i] == s;
     }
+    // Keeps the live state of identifier i packed (see packed_state.hh)
+    // when the structure alone holds it, which the check then knows by its
+    // key alone: returns the key, or the state when it stays whole.
+    const fasttgba_state* pack_live(int i);
 
     int root_count();
     int longest_chain();
@@ -207,16 +211,18 @@ namespace vesk
 
   // The search of a check c whose states live in the union-find uf, which
   // classifies the destinations: run_search(), never stepping from a dead
-  // state, which top_live() asserts of the top of todo.
-  template <typename Check, typename Entry, typename TopLive>
+  // state, which top_live() asserts of the top of todo; expanded(entry)
+  // runs once the top entry's iterator is made.
+  template <typename Check, typename Entry, typename TopLive,
+            typename Expanded = no_expansion_step>
   void
   run_union_search(Check& c, std::vector<Entry>& todo, const fasttgba* a,
                    union_find& uf, std::int64_t& transitions, bool& found,
-                   TopLive top_live)
+                   TopLive top_live, Expanded expanded = {})
   {
     run_search(
       c, todo, a, false, 0,
       [&](const fasttgba_state* d) { return uf.state_status(d); },
-      transitions, found, never_stopped{}, top_live);
+      transitions, found, never_stopped{}, top_live, expanded);
   }
 }

@@ -90,11 +90,12 @@ namespace vesk
   unioncheck::explore()
   {
     // The top's identifier is at hand: no lookup of the state.
-    run_union_search(*this, todo, a_, *uf, transition_count_,
-                     counterexample_found_, [this] {
-                       assert(uf->holds_live(todo.back().position,
-                                             todo.back().state));
-                     });
+    run_union_search(
+      *this, todo, a_, *uf, transition_count_, counterexample_found_,
+      [this] {
+        assert(uf->holds_live(todo.back().position, todo.back().state));
+      },
+      [this](entry& e) { e.state = uf->pack_live(e.position); });
   }
 
   std::string

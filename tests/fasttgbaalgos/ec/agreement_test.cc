@@ -112,6 +112,35 @@ TEST(agreement, plain_automata)
     }
 }
 
+// The sequential checks keep the product states they expanded packed,
+// with the right state's id in the key's spare bits: ids past what those
+// bits hold keep their states whole, in the same maps as packed ones.
+TEST(agreement, products_whose_right_ids_straddle_the_packed_limit)
+{
+  std::mt19937 gen(4);
+  const int first_id = 32768 - 3;
+  for (int round = 0; round < 300; ++round)
+    {
+      fast_tables t(2, random_marks(gen));
+      test::counting_automaton left(
+        t, 0,
+        test::random_edges(gen, 1 + gen() % 10, 2, t.accs.size(), 0.3));
+      std::vector<test::fast_edge> edges =
+        test::random_edges(gen, 1 + gen() % 7, 2, t.accs.size(), 0.4);
+      for (test::fast_edge& e : edges)
+        {
+          e.src += first_id;
+          e.dst += first_id;
+        }
+      auto right = test::make_explicit(t, first_id, edges);
+      {
+        fasttgba_product p(&left, right.get());
+        agree(p, "product " + std::to_string(round));
+      }
+      ASSERT_EQ(left.live(), 0) << round;
+    }
+}
+
 TEST(agreement, explicit_automata_and_products)
 {
   std::mt19937 gen(2);

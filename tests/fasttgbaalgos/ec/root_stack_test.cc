@@ -1,6 +1,7 @@
 #include "fasttgba/fasttgba_product.hh"
 #include "fasttgbaalgos/ec/deadstore.hh"
 #include "fasttgbaalgos/ec/root_stack.hh"
+#include "fasttgbaalgos/ec/search.hh"
 #include "support/death.hh"
 #include "support/fast_automata.hh"
 
@@ -305,31 +306,53 @@ TEST(deadstore, holds_one_reference_per_state)
   EXPECT_EQ(a.live(), 0);
 }
 
+namespace
+{
+  // A product of six on-the-fly states by four explicit ones, whose
+  // initial state leads to all 24 pairs: states that a packing store may
+  // keep packed.
+  struct pair_product
+  {
+    fast_tables t;
+    test::counting_automaton left{t, 0, edges_from_0(6)};
+    std::unique_ptr<fasttgbaexplicit> right =
+      test::make_explicit(t, 0, edges_from_0(4));
+    fasttgba_product p{&left, right.get()};
+
+    static std::vector<test::fast_edge>
+    edges_from_0(int n)
+    {
+      std::vector<test::fast_edge> res;
+      for (int i = 0; i < n; ++i)
+        res.push_back({0, i});
+      return res;
+    }
+
+    // The 24 pairs, as new states each time.
+    std::vector<const fasttgba_state*>
+    pairs()
+    {
+      std::vector<const fasttgba_state*> res;
+      const fasttgba_state* s = p.initial_state();
+      std::unique_ptr<fasttgba_succ_iterator> it(p.successors(s));
+      for (it->to_first(); !it->done(); it->to_next())
+        res.push_back(it->destination());
+      s->release_reference();
+      return res;
+    }
+  };
+}
+
 // A packing dead store keeps a product state that it alone holds as its
 // left component and its right one's id, and gives the record back to the
 // pool at once; a state also held elsewhere stays whole.  Either way, every
 // equal state is found, no other one is, and every reference comes back.
 TEST(deadstore, packs_the_product_states_it_alone_holds)
 {
-  fast_tables t;
-  std::vector<test::fast_edge> left_edges, right_edges;
-  for (int i = 0; i < 6; ++i)
-    left_edges.push_back({0, i});
-  for (int j = 0; j < 4; ++j)
-    right_edges.push_back({0, j});
-  test::counting_automaton left(t, 0, left_edges);
-  auto right = test::make_explicit(t, 0, right_edges);
-  fasttgba_product p(&left, right.get());
-  // The 24 pairs, as new states each time.
-  auto pairs = [&] {
-    std::vector<const fasttgba_state*> res;
-    const fasttgba_state* s = p.initial_state();
-    std::unique_ptr<fasttgba_succ_iterator> it(p.successors(s));
-    for (it->to_first(); !it->done(); it->to_next())
-      res.push_back(it->destination());
-    s->release_reference();
-    return res;
-  };
+  pair_product f;
+  auto& left = f.left;
+  auto& p = f.p;
+  auto pairs = [&] { return f.pairs(); };
   for (bool packing : {true, false})
     {
       SCOPED_TRACE(packing ? "packing" : "whole");
@@ -363,6 +386,53 @@ TEST(deadstore, packs_the_product_states_it_alone_holds)
         for (const fasttgba_state* s : probes)
           s->release_reference();
         for (const fasttgba_state* s : held)
+          s->release_reference();
+      }
+      EXPECT_EQ(left.live(), 0);
+    }
+}
+
+// A search that closes all its open states hands the dead store its whole
+// map, with keys kept whole or packed: the larger of the two keeps its
+// slots.  Either way the store then finds exactly the states of both, the
+// map is empty, and every reference comes back once.
+TEST(deadstore, takes_over_a_whole_map_of_open_states)
+{
+  pair_product f;
+  auto& left = f.left;
+  auto pairs = [&] { return f.pairs(); };
+  // Fewer states in the map than in the store, then more.
+  for (std::size_t in_map : {3u, 20u})
+    {
+      SCOPED_TRACE(in_map);
+      {
+        deadstore d(true);
+        state_index_map m;
+        std::vector<const fasttgba_state*> added = pairs();
+        ASSERT_EQ(added.size(), 24u);
+        for (std::size_t k = 0; k < added.size(); ++k)
+          {
+            const fasttgba_state* s = added[k];
+            if (k >= in_map)
+              {
+                d.add(s);
+                continue;
+              }
+            m.emplace(s, static_cast<int>(k));
+            if (k % 2 == 0)
+              continue;
+            auto i = m.find_key(m.tag_of(s), s);
+            const fasttgba_state* key = pack_into_key(s);
+            ASSERT_TRUE(key);
+            i->first = key;
+          }
+        d.take_all(m);
+        EXPECT_TRUE(m.empty());
+        EXPECT_EQ(d.size(), 24u);
+        std::vector<const fasttgba_state*> probes = pairs();
+        for (std::size_t k = 0; k < probes.size(); ++k)
+          EXPECT_TRUE(d.contains(probes[k])) << k;
+        for (const fasttgba_state* s : probes)
           s->release_reference();
       }
       EXPECT_EQ(left.live(), 0);

@@ -56,8 +56,8 @@ namespace vesk
       held.release();
     // States are entered only when H has none equal; a packed key is
     // never a state to expand.
-    assert(!packed_left(i->first));
-    todo.push_back({i->first, nullptr, true});
+    assert(!is_packed_key(i->first));
+    todo.push_back({i->first, nullptr, true, H.tag_of(i->first)});
     ++state_count_;
     ++dfs_depth_;
     max_dfs_depth_ = std::max<std::uint64_t>(max_dfs_depth_, dfs_depth_);
@@ -98,38 +98,53 @@ namespace vesk
     entry e = std::move(todo.back());
     todo.pop_back();
     if (e.allred)
-      paint(H[e.state], red);
+      paint(colour_value(e), red);
     else if (!todo.empty() && accepting(*todo.back().lasttr))
       {
-        paint(H[e.state], blue);
+        paint(colour_value(e), blue);
+        // Entered by this accepting transition: kept whole.
+        assert(!is_packed_key(e.state));
         nested_dfs(e.state);
-        paint(H[e.state], red);
+        paint(colour_value(e), red);
       }
     else
       {
-        paint(H[e.state], blue);
+        paint(colour_value(e), blue);
         if (!todo.empty())
           todo.back().allred = false;
       }
     e.lasttr.reset();
-    pack(e.state);
+    pack(e);
+  }
+
+  int&
+  opt_ndfs::colour_value(const entry& e)
+  {
+    auto i = H.find_key(e.tag, e.state);
+    assert(i != H.end());
+    return i->second;
   }
 
   void
-  opt_ndfs::pack(const fasttgba_state* s)
+  opt_ndfs::pack(entry& e)
   {
-    const fast_product_state* p = exact_product(s);
-    if (!p)
+    if (is_packed_key(e.state) || !exact_product(e.state))
       return;
-    auto i = H.find(s);
-    assert(i != H.end() && i->first == s);
-    auto packed = p->pack();
-    if (!packed)
-      return;
-    // Ids fit above the colour.
-    assert(packed->right_id >= 0 && packed->right_id < (1 << 29));
-    i->first = packed_key(packed->left);
-    i->second |= packed->right_id << 2;
+    auto i = H.find_key(e.tag, e.state);
+    assert(i != H.end());
+    if (const fasttgba_state* key = pack_into_key(e.state))
+      {
+        i->first = key;
+        e.state = key;
+      }
+  }
+
+  void
+  opt_ndfs::expanded(entry& e)
+  {
+    std::size_t n = todo.size();
+    if (n < 2 || !accepting(*todo[n - 2].lasttr))
+      pack(e);
   }
 
   void
@@ -180,9 +195,11 @@ namespace vesk
   void
   opt_ndfs::explore()
   {
-    run_search(*this, todo, a_, swarming_, seed_,
-               [this](const fasttgba_state* d) { return state_status(d); },
-               transition_count_, counterexample_found_);
+    run_search(
+      *this, todo, a_, swarming_, seed_,
+      [this](const fasttgba_state* d) { return state_status(d); },
+      transition_count_, counterexample_found_, never_stopped{}, no_step{},
+      [this](entry& e) { expanded(e); });
   }
 
   std::string

@@ -50,31 +50,29 @@ namespace vesk
   protected:
     struct entry
     {
+      // The state, or its key in H once kept packed.
       const fasttgba_state* state;
       std::unique_ptr<fasttgba_succ_iterator> lasttr;
       // Every successor seen so far is red.
       bool allred;
+      // The tag of the state in H, which finds a packed key again.
+      std::uint32_t tag = 0;
     };
 
-    // Keeps s, which just left the blue search, packed in H when H alone
-    // holds it.
-    void pack(const fasttgba_state* s);
+    // Keeps the state of e packed in H and in e when H alone holds it.
+    void pack(entry& e);
+    // Once its iterator is made, the state of e is only compared again,
+    // unless it was entered by an accepting transition: leaving it then
+    // starts a nested search from it.
+    void expanded(entry& e);
+    // The colour of the state of e.
+    int& colour_value(const entry& e);
     // The current transition of it carries every mark.
     static bool accepting(const fasttgba_succ_iterator& it);
 
-    // H's values hold a colour in their two low bits and, above them, the
-    // id of the right component of a state kept packed: a product state
-    // that left the blue search is only ever compared again, and H alone
-    // holds it, so H keeps it packed (see fast_product_state::pack()).
-    struct same_key
-    {
-      template <typename Slot>
-      bool
-      operator()(const fasttgba_state* s, const Slot& e) const
-      {
-        return same_as_key(s, e.first, e.second >> 2);
-      }
-    };
+    // H's values are colours.  A product state that left the blue search
+    // is only ever compared again, and H alone holds it: H keeps it packed
+    // (see packed_state.hh).
     using colour_map = fast_state_hash_map<int, same_key>;
     static colour colour_of(int v) { return static_cast<colour>(v & 3); }
     static void paint(int& v, colour c) { v = (v & ~3) | c; }

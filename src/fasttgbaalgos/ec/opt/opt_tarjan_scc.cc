@@ -120,9 +120,11 @@ namespace vesk
   void
   opt_tarjan_scc::explore()
   {
-    run_search(*this, todo, a_, swarming_, seed_,
-               [this](const fasttgba_state* d) { return state_status(d); },
-               transition_count_, counterexample_found_);
+    run_search(
+      *this, todo, a_, swarming_, seed_,
+      [this](const fasttgba_state* d) { return state_status(d); },
+      transition_count_, counterexample_found_, never_stopped{}, no_step{},
+      [this](dfs_entry& e) { pack_expanded(H, e); });
   }
 
   std::string

@@ -23,7 +23,10 @@ namespace vesk
   // can replace single steps: explore() calls the others through their
   // virtual operations; leave_state() runs only when the top iterator is
   // done; merge_on_back_edge() runs only for a successor that
-  // state_status() found live, with todo unchanged since.
+  // state_status() found live, with todo unchanged since.  explore() keeps
+  // every state it expanded packed (see pack_expanded()), so that todo,
+  // live and H then hold keys rather than states: a worker that needs the
+  // states themselves replaces explore().
   class opt_tarjan_scc : public sequential_ec
   {
   public:
