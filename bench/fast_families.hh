@@ -245,6 +245,10 @@ namespace vesk::bench
     cube condition_cube() const override;
     markset acceptance_marks() const override;
 
+    // Iterators live in records of their system's pool (see
+    // counter_system::make_iterator()).
+    void operator delete(counter_iterator* it, std::destroying_delete_t);
+
   private:
     // The plain order's first step and the one after i (past the last
     // counter when there is none).
@@ -286,7 +290,7 @@ namespace vesk::bench
       int count = 0;
       for (int i = 0; i < layout_.counters(); ++i)
         count += layout_.may_step(v, i);
-      return new counter_iterator(*this, v, nullptr, count);
+      return make_iterator(v, nullptr, count);
     }
 
     fasttgba_succ_iterator*
@@ -299,8 +303,8 @@ namespace vesk::bench
       std::shuffle(steps.begin(), steps.end(), gen);
       auto order = std::make_unique<int[]>(steps.size());
       std::copy(steps.begin(), steps.end(), order.get());
-      return new counter_iterator(*this, v, std::move(order),
-                                  static_cast<int>(steps.size()));
+      return make_iterator(v, std::move(order),
+                           static_cast<int>(steps.size()));
     }
 
     ap_dict& get_dict() const override { return aps_; }
@@ -338,6 +342,7 @@ namespace vesk::bench
 
     const counter_layout& layout() const { return layout_; }
     product_state_pool* pool() const { return &pool_; }
+    product_state_pool* iterator_pool() const { return &iterator_pool_; }
 
     cube
     label(std::uint64_t v) const
@@ -357,10 +362,36 @@ namespace vesk::bench
     ap_dict& aps_;
     acc_dict& accs_;
     int p_, q_, r_;
-    // The records of the states; every state goes back before the system
-    // goes.
+    // A search makes an iterator for every state it enters and keeps it
+    // while the state is on its stack: records of a pool come back hot,
+    // without a call to the heap.
+    counter_iterator* make_iterator(std::uint64_t v,
+                                    std::unique_ptr<int[]> order,
+                                    int count) const;
+
+    // The records of the states and of the iterators; every state and
+    // iterator goes back before the system goes.
     mutable product_state_pool pool_{sizeof(counter_state)};
+    mutable product_state_pool iterator_pool_{sizeof(counter_iterator)};
   };
+
+  inline counter_iterator*
+  counter_system::make_iterator(std::uint64_t v, std::unique_ptr<int[]> order,
+                                int count) const
+  {
+    void* record = iterator_pool_.allocate();
+    // The constructor only moves what it is given: it cannot throw.
+    return new (record) counter_iterator(*this, v, std::move(order), count);
+  }
+
+  inline void
+  counter_iterator::operator delete(counter_iterator* it,
+                                    std::destroying_delete_t)
+  {
+    product_state_pool* pool = it->system_.iterator_pool();
+    it->~counter_iterator();
+    pool->release(it);
+  }
 
   inline counter_iterator::counter_iterator(const counter_system& sys,
                                             std::uint64_t v,

@@ -5,15 +5,13 @@
 
 namespace vesk
 {
-  fast_bitset::fast_bitset(std::size_t size, unsigned long value)
+  void
+  fast_bitset::make_blocks(std::size_t size, unsigned long value)
   {
     assert(size <= std::numeric_limits<std::uint32_t>::max());
     size_ = static_cast<std::uint32_t>(size);
-    block_type* b = inline_;
-    if (on_heap())
-      b = heap_ = new block_type[block_count()];
-    else
-      inline_[0] = inline_[1] = 0;
+    assert(on_heap());
+    block_type* b = heap_ = new block_type[block_count()];
     for (std::size_t i = 0; i < block_count(); ++i)
       {
         b[i] = static_cast<block_type>(value);
@@ -30,13 +28,6 @@ namespace vesk
     if (this != &other)
       *this = fast_bitset(other);
     return *this;
-  }
-
-  void
-  fast_bitset::clear_tail()
-  {
-    if (std::size_t used = size_ % bits_per_block)
-      blocks()[block_count() - 1] &= (block_type(1) << used) - 1;
   }
 
   void

@@ -26,7 +26,22 @@ namespace vesk
     fast_bitset() noexcept { inline_[0] = inline_[1] = 0; }
     // size bits, the first ones taken from value (bits of value beyond
     // size are dropped).
-    explicit fast_bitset(std::size_t size, unsigned long value = 0);
+    explicit fast_bitset(std::size_t size, unsigned long value = 0)
+    {
+      // Marks and cubes are made at every transition a search follows,
+      // nearly always of a size that fits inline.
+      if (size <= inline_blocks * bits_per_block)
+        {
+          size_ = static_cast<std::uint32_t>(size);
+          std::uint64_t v = value;
+          if (size < 64)
+            v &= (std::uint64_t(1) << size) - 1;
+          inline_[0] = static_cast<block_type>(v);
+          inline_[1] = static_cast<block_type>(v >> bits_per_block);
+        }
+      else
+        make_blocks(size, value);
+    }
     fast_bitset(const fast_bitset& other);
     fast_bitset(fast_bitset&& other) noexcept;
     fast_bitset& operator=(const fast_bitset& other);
@@ -105,7 +120,14 @@ namespace vesk
     block_type* blocks() { return on_heap() ? heap_ : inline_; }
     const block_type* blocks() const { return on_heap() ? heap_ : inline_; }
     // Clears the bits of the last block that lie beyond the size.
-    void clear_tail();
+    void
+    clear_tail()
+    {
+      if (std::size_t used = size_ % bits_per_block)
+        blocks()[block_count() - 1] &= (block_type(1) << used) - 1;
+    }
+    // The constructor's other case: the blocks on the heap.
+    void make_blocks(std::size_t size, unsigned long value);
     std::size_t find_from(std::size_t i) const;
 
     std::uint32_t size_ = 0;

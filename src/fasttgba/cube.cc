@@ -21,24 +21,7 @@ namespace vesk
         true_var_.resize(aps_->size());
         false_var_.resize(aps_->size());
       }
-  }
-
-  void
-  cube::assign_true(std::size_t index)
-  {
-    make_room(index);
     assert(index < size());
-    true_var_.set(index);
-    false_var_.reset(index);
-  }
-
-  void
-  cube::assign_false(std::size_t index)
-  {
-    make_room(index);
-    assert(index < size());
-    false_var_.set(index);
-    true_var_.reset(index);
   }
 
   void

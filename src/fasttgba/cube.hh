@@ -23,8 +23,22 @@ namespace vesk
 
     std::size_t size() const { return true_var_.size(); }
 
-    void assign_true(std::size_t index);
-    void assign_false(std::size_t index);
+    void
+    assign_true(std::size_t index)
+    {
+      if (index >= size())
+        make_room(index);
+      true_var_.set(index);
+      false_var_.reset(index);
+    }
+    void
+    assign_false(std::size_t index)
+    {
+      if (index >= size())
+        make_room(index);
+      false_var_.set(index);
+      true_var_.reset(index);
+    }
     void forget_var(std::size_t index);
 
     bool is_true_var(std::size_t index) const;
@@ -54,7 +68,8 @@ namespace vesk
     std::string to_text() const;
 
   private:
-    // Makes room for index when the table has grown since construction.
+    // Makes room for index when the table has grown since construction;
+    // index must then fit.
     void make_room(std::size_t index);
 
     fast_bitset true_var_;

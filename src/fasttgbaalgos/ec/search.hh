@@ -182,6 +182,48 @@ namespace vesk
     return dead && dead->contains(d) ? DEAD : UNKNOWN;
   }
 
+  // What a check's state_status() learnt of a successor it found live,
+  // for the merge that follows on that successor: its index in H, without
+  // a second lookup.  The merge takes it once; a merge for a state that
+  // was not just found here (a worker that classifies states its own way)
+  // looks the state up.
+  class live_index_memo
+  {
+  public:
+    // The class of d in a search whose map H holds the open states and
+    // whose dead store holds the closed ones.
+    int
+    status(const state_index_map& H, const deadstore& dead,
+           const fasttgba_state* d)
+    {
+      found_ = nullptr;
+      auto i = H.find(d);
+      if (i == H.end())
+        return dead.contains(d) ? DEAD : UNKNOWN;
+      found_ = d;
+      index_ = i->second;
+      return LIVE;
+    }
+
+    // The index in H of d, an open state.
+    int
+    index_of(const state_index_map& H, const fasttgba_state* d)
+    {
+      if (d == found_)
+        {
+          found_ = nullptr;
+          return index_;
+        }
+      auto i = H.find(d);
+      assert(i != H.end());
+      return i->second;
+    }
+
+  private:
+    const fasttgba_state* found_ = nullptr;
+    int index_ = 0;
+  };
+
   // Gives back the reference of every key.
   inline void
   release_keys(const state_index_map& m)

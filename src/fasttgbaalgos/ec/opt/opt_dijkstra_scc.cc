@@ -45,8 +45,9 @@ namespace vesk
   opt_dijkstra_scc::enter_state(const fasttgba_state* s)
   {
     ++state_count_;
-    assert(H.find(s) == H.end());
-    H.emplace(s, static_cast<int>(H.size()));
+    [[maybe_unused]] bool inserted =
+      H.emplace(s, static_cast<int>(H.size())).second;
+    assert(inserted);
     max_live_states_ = std::max<std::uint64_t>(max_live_states_, H.size());
     roots_->push(static_cast<int>(todo.size()));
     todo.push_back({s, nullptr, static_cast<int>(H.size()) - 1});
@@ -59,15 +60,14 @@ namespace vesk
   int
   opt_dijkstra_scc::state_status(const fasttgba_state* d)
   {
-    return map_status(H, deadstore_.get(), d);
+    return live_lookup_.status(H, *deadstore_, d);
   }
 
   markset
   opt_dijkstra_scc::merge(const fasttgba_state* d, bool with_marks)
   {
     ++update_count_;
-    assert(H.find(d) != H.end());
-    unsigned p = H[d];
+    unsigned p = live_lookup_.index_of(H, d);
     auto [r, m] = roots_->pop(static_cast<int>(todo.size()) - 1);
     if (with_marks)
       m |= todo.back().lasttr->acceptance_marks();

@@ -70,6 +70,7 @@ namespace vesk
 
     std::vector<dfs_entry> todo;
     std::vector<const fasttgba_state*> live;
+    live_index_memo live_lookup_;
     std::unique_ptr<generic_stack> roots_;
     std::unique_ptr<deadstore> deadstore_;
     state_index_map H;

@@ -43,7 +43,8 @@ namespace vesk
   opt_tarjan_scc::enter_state(const fasttgba_state* s)
   {
     int n = static_cast<int>(H.size());
-    H.emplace(s, n);
+    [[maybe_unused]] bool inserted = H.emplace(s, n).second;
+    assert(inserted);
     dstack_->push(n);
     todo.push_back({s, nullptr, static_cast<int>(H.size()) - 1});
     ++dfs_depth_;
@@ -58,7 +59,7 @@ namespace vesk
   int
   opt_tarjan_scc::state_status(const fasttgba_state* d)
   {
-    return map_status(H, deadstore_.get(), d);
+    return live_lookup_.status(H, *deadstore_, d);
   }
 
   bool
@@ -75,7 +76,7 @@ namespace vesk
     auto [ll, m] = dstack_->pop(todo.back().position);
     if (with_marks)
       m |= todo.back().lasttr->acceptance_marks();
-    dstack_->push_marked(std::min(ll, H[d]), m);
+    dstack_->push_marked(std::min(ll, live_lookup_.index_of(H, d)), m);
     return m.all();
   }
 

@@ -62,6 +62,7 @@ namespace vesk
     std::vector<dfs_entry> todo;
     std::unique_ptr<generic_stack> dstack_;
     std::vector<const fasttgba_state*> live;
+    live_index_memo live_lookup_;
     state_index_map H;
     std::unique_ptr<deadstore> deadstore_;
     bool swarming_;
