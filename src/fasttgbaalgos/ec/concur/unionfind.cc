@@ -194,9 +194,9 @@ namespace vesk
   }
 
   bool
-  unionfind_some_dead(const unionfind* uf)
+  unionfind_some_dead(unionfind* uf)
   {
-    return std::atomic_ref<const bool>(uf->some_dead).load();
+    return std::atomic_ref<bool>(uf->some_dead).load();
   }
 
   bool

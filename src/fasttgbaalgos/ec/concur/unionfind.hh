@@ -59,7 +59,7 @@ namespace vesk
   bool unionfind_is_dead(unionfind* uf, unionfind_node* x);
   // False while no set has died yet; true from the start of the first
   // death on.
-  bool unionfind_some_dead(const unionfind* uf);
+  bool unionfind_some_dead(unionfind* uf);
   // Whether x's own parent is the dead node (no find).
   bool unionfind_is_dead_direct(unionfind* uf, unionfind_node* x);
   // One line on standard output naming the node and its parent.
