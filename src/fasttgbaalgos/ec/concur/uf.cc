@@ -123,6 +123,8 @@ namespace vesk
   bool
   uf_lock_free::is_dead(const fasttgba_state* s)
   {
+    if (!unionfind_some_dead(uf_))
+      return false;
     unionfind_node* n = node(s);
     return n && unionfind_is_dead(uf_, n);
   }
@@ -130,6 +132,8 @@ namespace vesk
   bool
   uf_lock_free::is_dead_direct(const fasttgba_state* s)
   {
+    if (!unionfind_some_dead(uf_))
+      return false;
     unionfind_node* n = node(s);
     return n && unionfind_is_dead_direct(uf_, n);
   }
@@ -175,10 +179,11 @@ namespace vesk
   }
 
   bool
-  uf_lock_free::make_set_dead_direct(const fasttgba_state* s, int thread,
-                                     bool* inserted)
+  uf_lock_free::make_set_is_dead(const fasttgba_state* s, int thread,
+                                 bool* inserted)
   {
-    return unionfind_is_dead_direct(uf_, insert(s, thread, inserted));
+    unionfind_node* n = insert(s, thread, inserted);
+    return unionfind_some_dead(uf_) && unionfind_is_dead(uf_, n);
   }
 
   int

@@ -78,13 +78,13 @@ namespace vesk
     virtual bool is_dead_direct(const fasttgba_state* s) = 0;
     virtual int inserted_count() = 0;
     virtual void make_set_dead(const fasttgba_state* s, int thread) = 0;
-    // make_set, then is_dead_direct; *inserted tells whether s was
-    // inserted.  A union-find may do both in one search of its table.
+    // make_set, then is_dead; *inserted tells whether s was inserted.  A
+    // union-find may do both in one search of its table.
     virtual bool
-    make_set_dead_direct(const fasttgba_state* s, int thread, bool* inserted)
+    make_set_is_dead(const fasttgba_state* s, int thread, bool* inserted)
     {
       *inserted = make_set(s, thread);
-      return is_dead_direct(s);
+      return is_dead(s);
     }
   };
 
@@ -106,8 +106,8 @@ namespace vesk
     bool is_dead_direct(const fasttgba_state* s) override;
     int inserted_count() override;
     void make_set_dead(const fasttgba_state* s, int thread) override;
-    bool make_set_dead_direct(const fasttgba_state* s, int thread,
-                              bool* inserted) override;
+    bool make_set_is_dead(const fasttgba_state* s, int thread,
+                          bool* inserted) override;
 
   private:
     unionfind_node* node(const fasttgba_state* s);

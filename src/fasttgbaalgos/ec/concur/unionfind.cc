@@ -2,6 +2,7 @@
 
 #include "fasttgbaalgos/ec/concur/allocator.hh"
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
@@ -61,6 +62,7 @@ namespace vesk
     for (int i = 0; i < thread_count; ++i)
       uf_->spares[i].node = new_node();
     uf_->thread_count = thread_count;
+    uf_->some_dead = false;
     return uf_;
   }
 
@@ -131,6 +133,12 @@ namespace vesk
   void
   unionfind_make_dead(unionfind* uf, unionfind_node* x)
   {
+    // Raised before any root is linked under the dead node, so that a test
+    // that still reads it down has not missed a death yet.  Written once:
+    // every dead test reads this line.
+    std::atomic_ref<bool> some_dead(uf->some_dead);
+    if (!some_dead.load())
+      some_dead.store(true);
     for (;;)
       {
         unionfind_node* r = unionfind_find(x);
@@ -183,6 +191,12 @@ namespace vesk
   unionfind_is_dead(unionfind* uf, unionfind_node* x)
   {
     return unionfind_find(x)->parent.load() == uf->dead;
+  }
+
+  bool
+  unionfind_some_dead(unionfind* uf)
+  {
+    return std::atomic_ref<bool>(uf->some_dead).load();
   }
 
   bool

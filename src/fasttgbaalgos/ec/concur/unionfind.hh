@@ -34,6 +34,11 @@ namespace vesk
     // One spare node per thread, taken by its next insertion.
     unionfind_spare* spares;
     int thread_count;
+    // Set once, before the first set dies.  Until then no state is dead,
+    // and a dead test needs no table search: inside one large component
+    // that closes last, every test of a new state would otherwise pay a
+    // probe for nothing.
+    bool some_dead;
   };
 
   unionfind* unionfind_create(const key_traits* traits, int scale,
@@ -52,6 +57,9 @@ namespace vesk
                                   unionfind_node* b);
   void unionfind_make_dead(unionfind* uf, unionfind_node* x);
   bool unionfind_is_dead(unionfind* uf, unionfind_node* x);
+  // False while no set has died yet; true from the start of the first
+  // death on.
+  bool unionfind_some_dead(unionfind* uf);
   // Whether x's own parent is the dead node (no find).
   bool unionfind_is_dead_direct(unionfind* uf, unionfind_node* x);
   // One line on standard output naming the node and its parent.

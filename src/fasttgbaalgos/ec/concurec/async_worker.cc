@@ -2,6 +2,8 @@
 
 #include "fasttgba/fasttgba.hh"
 
+#include <thread>
+
 namespace vesk
 {
   async_worker::async_worker(instance_automaton_factory* i, uf* u, queue* q,
@@ -18,13 +20,17 @@ namespace vesk
   lf_queue_request*
   async_worker::next_request()
   {
-    for (;;)
+    for (int empty = 1;; ++empty)
       {
         if (lf_queue_request* r = queue_->poll())
           return r;
         // The lists may stay empty for good: stop on either flag.
         if (raised(stop_strong_) || raised(stop_))
           return nullptr;
+        // After a round of empty lists, the producer that decides may be
+        // waiting for this core (more threads than free cores).
+        if (empty % queue_->count() == 0)
+          std::this_thread::yield();
       }
   }
 

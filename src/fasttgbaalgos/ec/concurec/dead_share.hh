@@ -33,7 +33,9 @@ namespace vesk
   // check with marks over its own private structures, which sends what it
   // learns (unions with their marks, deaths) on its own list of the queue
   // instead of applying it to the shared union-find, and reads back only
-  // the states whose own node the union-find shows dead.  A producer
+  // the deaths: every state of a set that died, not only the one whose node
+  // hangs under the dead node, so that the producers skip what the others
+  // closed and the work splits where components close.  A producer
   // allowed to withdraw also puts every state it enters into the
   // union-find, where it sees the states the other producers (directly or
   // through the consumers) put there before: once it walks behind the

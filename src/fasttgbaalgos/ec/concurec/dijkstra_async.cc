@@ -41,7 +41,7 @@ namespace vesk
       transition_count_, counterexample_found_,
       [this] {
         return raised(stop_) || raised(stop_strong_)
-               || withdrawal_.withdraws();
+               || withdrawal_.withdraws(static_cast<std::int64_t>(H.size()));
       });
     if (counterexample_found_)
       raise(stop_strong_);
@@ -64,11 +64,11 @@ namespace vesk
     if (deadstore_->contains(d))
       return DEAD;
     if (!withdrawal_.allowed())
-      return uf_->is_dead_direct(d) ? DEAD : UNKNOWN;
+      return uf_->is_dead(d) ? DEAD : UNKNOWN;
     // An unknown state is entered at once: it goes into the union-find in
     // the same search.
     bool first = false;
-    if (uf_->make_set_dead_direct(d, tid_, &first))
+    if (uf_->make_set_is_dead(d, tid_, &first))
       return DEAD;
     withdrawal_.entered(first);
     return UNKNOWN;

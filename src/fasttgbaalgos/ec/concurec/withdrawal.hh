@@ -29,11 +29,21 @@ namespace vesk
         ++retraced_;
     }
 
-    // Whether the worker leaves now (and for good).
+    // Whether the worker leaves now (and for good).  A worker that tells
+    // how many of the states it entered are still open leaves sooner when
+    // nearly all of them are: then it is inside one component that has not
+    // split so far, where the states the others entered before it grow as
+    // the square of its own, and waiting for a quarter of its states to be
+    // retraced would make it walk a fixed share of the component, however
+    // large, before leaving.
     bool
-    withdraws()
+    withdraws(std::int64_t open = -1)
     {
       if (limit_ && retraced_ >= limit_ && 4 * retraced_ > first_)
+        withdrawn_ = true;
+      else if (limit_ && open >= 0 && retraced_ >= limit_ / 4
+               && 16 * retraced_ > first_
+               && 16 * open > 15 * (first_ + retraced_))
         withdrawn_ = true;
       return withdrawn_;
     }

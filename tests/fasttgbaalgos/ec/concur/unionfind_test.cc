@@ -57,7 +57,10 @@ namespace
     EXPECT_EQ(unionfind_unite(uf, b, a), low);
 
     EXPECT_FALSE(unionfind_is_dead(uf, high));
+    // Dead tests may skip the table until the first death.
+    EXPECT_FALSE(unionfind_some_dead(uf));
     EXPECT_EQ(unionfind_unite(uf, high, uf->dead), uf->dead);
+    EXPECT_TRUE(unionfind_some_dead(uf));
     // Only the old root points at the dead node until a find compresses
     // the member's path.
     EXPECT_TRUE(unionfind_is_dead_direct(uf, low));

@@ -12,6 +12,7 @@
 #include "fasttgbaalgos/ec/concurec/reachability_ec.hh"
 #include "fasttgbaalgos/ec/concurec/single_opt_ec.hh"
 #include "fasttgbaalgos/ec/concurec/weak_ec.hh"
+#include "fasttgbaalgos/ec/concurec/withdrawal.hh"
 #include "fasttgbaalgos/ec/opt/opt_dijkstra_scc.hh"
 #include "fasttgbaalgos/ec/opt/opt_tarjan_scc.hh"
 #include "parts.hh"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -246,6 +248,45 @@ namespace
 
 // A worker that only walks behind another leaves without a word, and the
 // worker that may not withdraw still decides.
+// The rule alone: states entered first and retraced, how many are still
+// open (-1: not told), and whether the worker leaves.
+TEST(withdrawal_rule, leaves_on_a_quarter_retraced_or_sooner_when_nothing_closed)
+{
+  struct row
+  {
+    std::int64_t limit, first, retraced, open;
+    bool leaves;
+  };
+  const row rows[] = {
+    {16, 0, 15, -1, false},  // below the limit
+    {16, 40, 16, -1, true},  // more than a quarter retraced
+    {16, 64, 16, -1, false}, // exactly a quarter
+    {16, 60, 4, 64, true},   // every state open: a sixteenth is enough
+    {16, 60, 4, -1, false},  // the same, open states not told
+    {16, 60, 4, 50, false},  // a fifth of the states closed
+    {16, 60, 3, 63, false},  // below a quarter of the limit
+    {16, 64, 4, 68, false},  // exactly a sixteenth
+    {0, 0, 100, 100, false}, // never allowed
+  };
+  for (const row& r : rows)
+    {
+      withdrawal_rule w;
+      w.allow(r.limit);
+      for (std::int64_t i = 0; i < r.first; ++i)
+        w.entered(true);
+      for (std::int64_t i = 0; i < r.retraced; ++i)
+        w.entered(false);
+      std::string where = std::to_string(r.first) + "/"
+                          + std::to_string(r.retraced) + "/"
+                          + std::to_string(r.open);
+      EXPECT_EQ(w.withdraws(r.open), r.leaves) << where;
+      // Leaving is for good.
+      w.entered(true);
+      EXPECT_EQ(w.withdraws(), r.leaves) << where;
+      EXPECT_EQ(w.withdrawn(), r.leaves) << where;
+    }
+}
+
 TEST(concur_scc_workers, a_worker_behind_the_others_withdraws_without_deciding)
 {
   test::fast_tables t(0, 1);
@@ -460,6 +501,45 @@ TEST(async_workers, a_producer_behind_the_others_withdraws_without_a_word)
     EXPECT_TRUE(decider.check());
     ct.join();
     EXPECT_EQ(fl.stop_strong.load(), 1);
+  });
+}
+
+// A set that died holds one node under the dead node and the others under
+// it: neither the producer that decides nor one that may withdraw enters
+// any of its states again.
+TEST(async_workers, producers_skip_every_member_of_a_dead_set)
+{
+  test::fast_tables t(0, 1);
+  auto a = test::make_explicit(
+    t, 0, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}, {3, 1, {}, {0}}});
+  simple_instance_factory f(a.get());
+  quietly([&] {
+    for (int tid = 0; tid < 2; ++tid)
+      {
+        uf_lock_free u(2);
+        std::vector<const fasttgba_state*> cycle;
+        for (int i = 1; i < 4; ++i)
+          {
+            cycle.push_back(a->make_state(i));
+            u.make_set(cycle.back(), 0);
+          }
+        bool dead = false;
+        u.unite(cycle[0], cycle[1], markset(t.accs), &dead);
+        u.unite(cycle[1], cycle[2], markset(t.accs), &dead);
+        u.make_dead(cycle[0]);
+        queue q(2);
+        flags fl;
+        dijkstra_async p(&f, &u, &q, tid, &fl.stop, &fl.stop_strong, tid != 0);
+        if (tid)
+          p.allow_withdrawal(8);
+        EXPECT_FALSE(p.check());
+        EXPECT_FALSE(p.withdrawn());
+        std::vector<std::string> l = fields(p.statistics_csv());
+        ASSERT_EQ(l.size(), 12u);
+        // Three transitions from the initial state, the only one entered.
+        EXPECT_EQ(l[8], "3") << tid;
+        EXPECT_EQ(l[9], "1") << tid;
+      }
   });
 }
 

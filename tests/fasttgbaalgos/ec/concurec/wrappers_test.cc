@@ -214,6 +214,43 @@ TEST(uf_lock_free, make_and_unite_inserts_and_carries_marks)
   testing::internal::GetCapturedStdout();
 }
 
+// Every member of a dead set is seen dead, not only the one whose node
+// hangs under the dead node; states inserted before any death are not.
+TEST(uf_lock_free, make_set_is_dead_sees_every_member_of_a_dead_set)
+{
+  states st(5);
+  testing::internal::CaptureStdout();
+  {
+    uf_lock_free u(1);
+    bool inserted = false;
+    for (int i = 0; i < 4; ++i)
+      {
+        EXPECT_FALSE(u.make_set_is_dead(st.s[i], 0, &inserted)) << i;
+        EXPECT_TRUE(inserted) << i;
+        EXPECT_FALSE(u.is_dead(st.s[i])) << i;
+      }
+    bool dead = false;
+    for (int i = 1; i < 3; ++i)
+      u.unite(st.s[i - 1], st.s[i], markset(st.t.accs), &dead);
+    u.make_dead(st.s[2]);
+    // Only the root hangs under the dead node (finds compress the paths:
+    // count first).
+    int direct = 0;
+    for (int i = 0; i < 4; ++i)
+      direct += u.is_dead_direct(st.s[i]);
+    EXPECT_EQ(direct, 1);
+    for (int i = 0; i < 4; ++i)
+      {
+        EXPECT_EQ(u.make_set_is_dead(st.s[i], 0, &inserted), i < 3) << i;
+        EXPECT_FALSE(inserted) << i;
+      }
+    EXPECT_FALSE(u.make_set_is_dead(st.s[4], 0, &inserted));
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(u.inserted_count(), 5);
+  }
+  testing::internal::GetCapturedStdout();
+}
+
 TEST(shared_structures, summaries_are_printed_only_after_insertions)
 {
   states st(1);
