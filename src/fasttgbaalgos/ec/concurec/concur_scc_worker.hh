@@ -70,7 +70,8 @@ namespace vesk
         this->transition_count_, this->counterexample_found_,
         [this] {
           return raised(stop_) || raised(stop_strong_)
-                 || withdrawal_.withdraws();
+                 || withdrawal_.withdraws(
+                      static_cast<std::int64_t>(this->H.size()));
         });
       if (this->counterexample_found_)
         raise(stop_);

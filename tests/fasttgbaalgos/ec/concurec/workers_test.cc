@@ -308,8 +308,9 @@ TEST(concur_scc_workers, a_worker_behind_the_others_withdraws_without_deciding)
         EXPECT_EQ(fl.stop_strong.load(), 0);
         std::vector<std::string> l = fields(behind->statistics_csv());
         ASSERT_EQ(l.size(), 13u);
-        // The eighth state entered behind the other worker was its last.
-        EXPECT_EQ(l[9], "8");
+        // Every state it entered stayed open, all of them entered by the
+        // other worker before: it left after its second.
+        EXPECT_EQ(l[9], "2");
         EXPECT_TRUE(decider->check());
         EXPECT_EQ(fl.stop.load(), 1);
         EXPECT_EQ(fl.stop_strong.load(), 1);
