@@ -26,18 +26,12 @@ namespace vesk
     void
     assign_true(std::size_t index)
     {
-      if (index >= size())
-        make_room(index);
-      true_var_.set(index);
-      false_var_.reset(index);
+      assign(index, true_var_, false_var_);
     }
     void
     assign_false(std::size_t index)
     {
-      if (index >= size())
-        make_room(index);
-      false_var_.set(index);
-      true_var_.reset(index);
+      assign(index, false_var_, true_var_);
     }
     void forget_var(std::size_t index);
 
@@ -71,6 +65,15 @@ namespace vesk
     // Makes room for index when the table has grown since construction;
     // index must then fit.
     void make_room(std::size_t index);
+    // Sets index in set_in and clears it in clear_in, one of the two sets.
+    void
+    assign(std::size_t index, fast_bitset& set_in, fast_bitset& clear_in)
+    {
+      if (index >= size())
+        make_room(index);
+      set_in.set(index);
+      clear_in.reset(index);
+    }
 
     fast_bitset true_var_;
     fast_bitset false_var_;
