@@ -232,6 +232,23 @@ namespace vesk
       release_key(e.first);
   }
 
+  // Packs s, the very key that m holds under tag, in place when m alone
+  // holds it (see pack_into_key()): returns m's key for it from then on,
+  // s itself when s stays whole.
+  inline const fasttgba_state*
+  pack_in_map(state_index_map& m, std::uint32_t tag, const fasttgba_state* s)
+  {
+    if (is_packed_key(s) || !exact_product(s))
+      return s;
+    auto i = m.find_key(tag, s);
+    assert(i != m.end());
+    const fasttgba_state* key = pack_into_key(s);
+    if (!key)
+      return s;
+    i->first = key;
+    return key;
+  }
+
   // Keeps the state of e, whose iterator is made, packed in H and on the
   // stack when H alone holds it: from then on the search only compares it
   // again, and its record is 48 bytes and a cache miss on every
@@ -239,14 +256,7 @@ namespace vesk
   inline void
   pack_expanded(state_index_map& H, dfs_entry& e)
   {
-    std::uint32_t tag = H.tag_of(e.state);
-    auto i = H.find_key(tag, e.state);
-    assert(i != H.end());
-    if (const fasttgba_state* key = pack_into_key(e.state))
-      {
-        i->first = key;
-        e.state = key;
-      }
+    e.state = pack_in_map(H, H.tag_of(e.state), e.state);
   }
 
   // Takes key, kept in H, out of H.

@@ -318,10 +318,4 @@ namespace vesk
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
   };
-
-  // A set of fast states, as the map above without values.
-  struct no_value
-  {
-  };
-  using fast_state_hash_set = fast_state_hash_map<no_value>;
 }

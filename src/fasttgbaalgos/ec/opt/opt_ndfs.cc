@@ -128,15 +128,7 @@ namespace vesk
   void
   opt_ndfs::pack(entry& e)
   {
-    if (is_packed_key(e.state) || !exact_product(e.state))
-      return;
-    auto i = H.find_key(e.tag, e.state);
-    assert(i != H.end());
-    if (const fasttgba_state* key = pack_into_key(e.state))
-      {
-        i->first = key;
-        e.state = key;
-      }
+    e.state = pack_in_map(H, e.tag, e.state);
   }
 
   void
