@@ -265,6 +265,9 @@ namespace vesk::bench
     std::int16_t pos_ = 0;
     // In plain order, the counter the current step increments.
     std::int16_t step_ = 0;
+    // The source's valuation (counter_system::label_bits()): every
+    // transition carries it, and it takes a pass over the counters.
+    std::uint8_t label_;
   };
 
   class counter_system final : public fasttgba
@@ -344,13 +347,21 @@ namespace vesk::bench
     product_state_pool* pool() const { return &pool_; }
     product_state_pool* iterator_pool() const { return &iterator_pool_; }
 
+    // The valuation of p, q and r in the state of counters v, as bits 0,
+    // 1 and 2, and the label it makes.
+    std::uint8_t
+    label_bits(std::uint64_t v) const
+    {
+      return static_cast<std::uint8_t>(layout_.p(v) | layout_.q(v) << 1
+                                       | layout_.r(v) << 2);
+    }
     cube
-    label(std::uint64_t v) const
+    label(std::uint8_t bits) const
     {
       cube c(aps_);
-      for (auto [id, holds] :
-           {std::pair{p_, layout_.p(v)}, {q_, layout_.q(v)}, {r_, layout_.r(v)}})
-        if (holds)
+      int k = 0;
+      for (int id : {p_, q_, r_})
+        if (bits >> k++ & 1)
           c.assign_true(id);
         else
           c.assign_false(id);
@@ -375,6 +386,9 @@ namespace vesk::bench
     mutable product_state_pool iterator_pool_{sizeof(counter_iterator)};
   };
 
+  static_assert(sizeof(counter_iterator) <= 40,
+                "a search keeps an iterator per state on its stack");
+
   inline counter_iterator*
   counter_system::make_iterator(std::uint64_t v, std::unique_ptr<int[]> order,
                                 int count) const
@@ -398,7 +412,7 @@ namespace vesk::bench
                                             std::unique_ptr<int[]> order,
                                             int count)
     : system_(sys), values_(v), order_(std::move(order)),
-      count_(static_cast<std::int16_t>(count))
+      count_(static_cast<std::int16_t>(count)), label_(sys.label_bits(v))
   {
   }
 
@@ -431,7 +445,7 @@ namespace vesk::bench
   inline cube
   counter_iterator::condition_cube() const
   {
-    return system_.label(values_);
+    return system_.label(label_);
   }
 
   inline markset

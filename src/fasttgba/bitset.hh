@@ -116,9 +116,23 @@ namespace vesk
       return (size + bits_per_block - 1) / bits_per_block;
     }
     std::size_t block_count() const { return blocks_for(size_); }
-    bool on_heap() const { return block_count() > inline_blocks; }
+    bool on_heap() const { return size_ > inline_blocks * bits_per_block; }
     block_type* blocks() { return on_heap() ? heap_ : inline_; }
     const block_type* blocks() const { return on_heap() ? heap_ : inline_; }
+    // The inline blocks as one word.  Bits beyond the size are clear in
+    // the inline blocks (every operation keeps them so), which lets the
+    // common small sets be handled a word at a time.
+    std::uint64_t
+    inline_word() const
+    {
+      return inline_[0] | std::uint64_t(inline_[1]) << bits_per_block;
+    }
+    void
+    set_inline_word(std::uint64_t w)
+    {
+      inline_[0] = static_cast<block_type>(w);
+      inline_[1] = static_cast<block_type>(w >> bits_per_block);
+    }
     // Clears the bits of the last block that lie beyond the size.
     void
     clear_tail()
@@ -178,6 +192,8 @@ namespace vesk
   inline std::size_t
   fast_bitset::count() const
   {
+    if (!on_heap())
+      return static_cast<std::size_t>(std::popcount(inline_word()));
     std::size_t res = 0;
     const block_type* b = blocks();
     for (std::size_t i = 0; i < block_count(); ++i)
@@ -188,6 +204,12 @@ namespace vesk
   inline bool
   fast_bitset::all() const
   {
+    if (!on_heap())
+      {
+        std::uint64_t full = size_ == 64 ? ~std::uint64_t(0)
+                                         : (std::uint64_t(1) << size_) - 1;
+        return inline_word() == full;
+      }
     const block_type* b = blocks();
     std::size_t full = size_ / bits_per_block;
     for (std::size_t i = 0; i < full; ++i)
@@ -201,6 +223,8 @@ namespace vesk
   inline bool
   fast_bitset::none() const
   {
+    if (!on_heap())
+      return !inline_word();
     const block_type* b = blocks();
     for (std::size_t i = 0; i < block_count(); ++i)
       if (b[i])
@@ -211,6 +235,8 @@ namespace vesk
   inline bool
   fast_bitset::intersects(const fast_bitset& other) const
   {
+    if (!on_heap() && !other.on_heap())
+      return inline_word() & other.inline_word();
     std::size_t n = block_count() < other.block_count() ? block_count()
                                                          : other.block_count();
     const block_type* a = blocks();
@@ -225,6 +251,11 @@ namespace vesk
   fast_bitset::operator|=(const fast_bitset& other)
   {
     assert(size_ == other.size_);
+    if (!on_heap())
+      {
+        set_inline_word(inline_word() | other.inline_word());
+        return *this;
+      }
     block_type* a = blocks();
     const block_type* b = other.blocks();
     for (std::size_t i = 0; i < block_count(); ++i)
@@ -236,6 +267,11 @@ namespace vesk
   fast_bitset::operator&=(const fast_bitset& other)
   {
     assert(size_ == other.size_);
+    if (!on_heap())
+      {
+        set_inline_word(inline_word() & other.inline_word());
+        return *this;
+      }
     block_type* a = blocks();
     const block_type* b = other.blocks();
     for (std::size_t i = 0; i < block_count(); ++i)
@@ -247,6 +283,11 @@ namespace vesk
   fast_bitset::operator^=(const fast_bitset& other)
   {
     assert(size_ == other.size_);
+    if (!on_heap())
+      {
+        set_inline_word(inline_word() ^ other.inline_word());
+        return *this;
+      }
     block_type* a = blocks();
     const block_type* b = other.blocks();
     for (std::size_t i = 0; i < block_count(); ++i)
@@ -258,6 +299,11 @@ namespace vesk
   fast_bitset::operator-=(const fast_bitset& other)
   {
     assert(size_ == other.size_);
+    if (!on_heap())
+      {
+        set_inline_word(inline_word() & ~other.inline_word());
+        return *this;
+      }
     block_type* a = blocks();
     const block_type* b = other.blocks();
     for (std::size_t i = 0; i < block_count(); ++i)
@@ -270,6 +316,9 @@ namespace vesk
                                const fast_bitset& bt, const fast_bitset& bf)
   {
     assert(at.size_ == af.size_ && bt.size_ == bf.size_);
+    if (!at.on_heap() && !bt.on_heap())
+      return !((at.inline_word() | bt.inline_word())
+               & (af.inline_word() | bf.inline_word()));
     const block_type* a1 = at.blocks();
     const block_type* a0 = af.blocks();
     const block_type* b1 = bt.blocks();
@@ -294,6 +343,8 @@ namespace vesk
   {
     if (size_ != other.size_)
       return false;
+    if (!on_heap())
+      return inline_word() == other.inline_word();
     const block_type* a = blocks();
     const block_type* b = other.blocks();
     for (std::size_t i = 0; i < block_count(); ++i)

@@ -9,10 +9,6 @@
 
 namespace vesk
 {
-  markset::markset(const acc_dict& accs) : markset_(accs.size()), accs_(&accs)
-  {
-  }
-
   markset::markset(const fast_bitset& bits, const acc_dict& accs)
     : markset_(bits), accs_(&accs)
   {
@@ -57,8 +53,10 @@ namespace vesk
   void
   markset::include_mark(int m)
   {
-    if (static_cast<std::size_t>(m) < accs_->size())
-      markset_.resize(std::max(markset_.size(), accs_->size()));
+    // A set built before its table grew takes the table's size first.
+    if (static_cast<std::size_t>(m) < accs_->size()
+        && markset_.size() < accs_->size())
+      markset_.resize(accs_->size());
     assert(((size_t) m) < markset_.size());
     markset_.set(m);
   }
@@ -77,16 +75,6 @@ namespace vesk
       return test_bit(markset_, m);
     assert(((size_t) m) < markset_.size());
     return markset_.test(m);
-  }
-
-  bool
-  markset::all() const
-  {
-    // Checked block by block: a set is tested at every merge of the checks,
-    // and counting bits is a library call on processors without popcnt.
-    if (markset_.size() == accs_->size())
-      return markset_.all();
-    return markset_.count() == accs_->size();
   }
 
   int
@@ -167,12 +155,6 @@ namespace vesk
   markset::operator~() const
   {
     return markset(~markset_, *accs_);
-  }
-
-  bool
-  markset::operator==(const markset& other) const
-  {
-    return same_bits(markset_, other.markset_);
   }
 
   std::uint32_t

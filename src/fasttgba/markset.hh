@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fasttgba/acc_dict.hh"
 #include "fasttgba/bitset.hh"
 
 #include <cstddef>
@@ -8,8 +9,6 @@
 
 namespace vesk
 {
-  class acc_dict;
-
   // The acceptance marks carried by a fast transition, or gathered by a
   // check, as a bit set over the marks of an acceptance table.  A mark set
   // is a value: copied, returned and stored by value.  Its size is the
@@ -81,4 +80,25 @@ namespace vesk
     fast_bitset markset_;
     const acc_dict* accs_;
   };
+
+  // The checks build, test and compare mark sets at every transition they
+  // follow: these stay inline.
+  inline markset::markset(const acc_dict& accs)
+    : markset_(accs.size()), accs_(&accs)
+  {
+  }
+
+  inline bool
+  markset::all() const
+  {
+    if (markset_.size() == accs_->size())
+      return markset_.all();
+    return markset_.count() == accs_->size();
+  }
+
+  inline bool
+  markset::operator==(const markset& other) const
+  {
+    return same_bits(markset_, other.markset_);
+  }
 }

@@ -13,14 +13,17 @@ namespace vesk
       return std::max<unsigned>(max, static_cast<unsigned>(size));
     }
 
-    // What an entry stores for marks: null for the shared empty set.
-    std::unique_ptr<markset>
-    owned_copy(const markset& marks, const markset& empty)
-    {
-      if (marks == empty)
-        return nullptr;
+  }
+
+  std::unique_ptr<markset>
+  marks_copies::own(const markset& marks, const markset& empty)
+  {
+    if (marks == empty)
+      return nullptr;
+    if (!spare_ || &spare_->get_acc() != &marks.get_acc())
       return std::make_unique<markset>(marks);
-    }
+    *spare_ = marks;
+    return std::move(spare_);
   }
 
   generic_stack::generic_stack(const acc_dict& acc) : empty_(acc)
@@ -28,9 +31,9 @@ namespace vesk
   }
 
   std::unique_ptr<markset>
-  generic_stack::own(const markset& marks) const
+  generic_stack::own(const markset& marks)
   {
-    return owned_copy(marks, empty_);
+    return copies_.own(marks, empty_);
   }
 
   std::pair<int, markset>
@@ -62,6 +65,7 @@ namespace vesk
   {
     max_ = larger(max_, stack_.size());
     std::pair<int, markset> res = unpack(stack_.back());
+    copies_.recycle(std::move(stack_.back().marks));
     stack_.pop_back();
     return res;
   }
@@ -116,6 +120,7 @@ namespace vesk
         return {position, empty_};
       }
     std::pair<int, markset> res{e.value, e.marks ? *e.marks : empty_};
+    copies_.recycle(std::move(e.marks));
     cstack_.pop_back();
     return res;
   }
@@ -155,7 +160,7 @@ namespace vesk
   stack_of_roots::push_root_marked(unsigned root, const markset& marks,
                                    unsigned)
   {
-    stack_.push_back({root, owned_copy(marks, empty_)});
+    stack_.push_back({root, copies_.own(marks, empty_)});
   }
 
   unsigned
@@ -168,6 +173,7 @@ namespace vesk
   stack_of_roots::pop()
   {
     max_ = larger(max_, stack_.size());
+    copies_.recycle(std::move(stack_.back().marks));
     stack_.pop_back();
   }
 
@@ -228,7 +234,7 @@ namespace vesk
     assert(root <= last);
     assert(!is_empty() || root == 0);
     assert(is_empty() || root == stack_.back().root +1);
-    stack_.push_back({last, false, owned_copy(marks, empty_)});
+    stack_.push_back({last, false, copies_.own(marks, empty_)});
   }
 
   unsigned
@@ -248,6 +254,7 @@ namespace vesk
     max_ = larger(max_, stack_.size());
     unsigned a = root_of_the_top();
     bool run = stack_.back().run;
+    copies_.recycle(std::move(stack_.back().marks));
     stack_.pop_back();
     if (!run)
       return;

@@ -19,6 +19,25 @@ namespace vesk
   // with marks owns a copy.  max_size() is the largest size seen by a pop.
   // Each check, and each worker thread, owns its own stacks.
 
+  // The owned copies of entries' marks.  Inside a component with marks,
+  // every back edge pops a marked entry and pushes another: the popped
+  // copy serves the next push instead of going back to the heap.
+  class marks_copies
+  {
+  public:
+    // Null for the shared empty set, else a copy.
+    std::unique_ptr<markset> own(const markset& marks, const markset& empty);
+    void
+    recycle(std::unique_ptr<markset> copy)
+    {
+      if (!spare_)
+        spare_ = std::move(copy);
+    }
+
+  private:
+    std::unique_ptr<markset> spare_;
+  };
+
   // Values with marks, addressed by the position of the logical entry
   // concerned (ignored by this plain form).
   class generic_stack
@@ -45,11 +64,12 @@ namespace vesk
     };
 
     // Null when marks are empty, else a copy.
-    std::unique_ptr<markset> own(const markset& marks) const;
+    std::unique_ptr<markset> own(const markset& marks);
     std::pair<int, markset> unpack(const entry& e) const;
 
     std::deque<entry> stack_;
     markset empty_;
+    marks_copies copies_;
     unsigned max_ = 0;
   };
 
@@ -112,6 +132,7 @@ namespace vesk
 
     std::deque<entry> stack_;
     markset empty_;
+    marks_copies copies_;
     unsigned max_ = 0;
   };
 
@@ -144,6 +165,7 @@ namespace vesk
 
     std::vector<entry> stack_;
     markset empty_;
+    marks_copies copies_;
     unsigned max_ = 0;
   };
 }
