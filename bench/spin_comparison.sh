@@ -30,6 +30,10 @@
 # - parallel states/s: the states of the work (what opt_dijkstra_ec
 #   entered on the same family) over the wall-clock time of the check.
 #
+# On the counter products Spin and the sequential checks run in turn,
+# VESK_BENCH_ROUNDS times (default 3), and each figure is the median of its
+# rounds: on a shared machine one run of either side may be off by half.
+#
 # --quick: the two 1.1 M products with the response property, the
 # many-component and giant families, the sequential checks and the two
 # policies FULL_DIJKSTRA_EC and FULL_TARJAN_EC.  Without it: also MIXED_EC,
@@ -42,6 +46,7 @@ quick=0
 if [ "${1:-}" = --quick ]; then quick=1; shift; fi
 build=${1:-build-bench}
 timeout_s=${VESK_BENCH_TIMEOUT:-60}
+rounds=${VESK_BENCH_ROUNDS:-3}
 run_timeout=$timeout_s
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -94,6 +99,12 @@ spin_run() {
 
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
+# median VALUE...: the median of the values.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
+    END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 # --- tables -----------------------------------------------------------
 
 goals="$work/goals.txt"
@@ -104,8 +115,26 @@ declare -A work_states
 # checks on one counter product.
 counters() {
   local family=$1 n=$2 k=$3 mode=$4 property=$5; shift 5
-  echo "== $family: $n counters over 0..$((k - 1)), $mode, property $property"
-  spin_run "$n" "$k" "$mode" "$property"
+  echo "== $family: $n counters over 0..$((k - 1)), $mode, property $property (medians of $rounds rounds)"
+  # Spin then every check, round after round; the counts are the same in
+  # every round, the times and peaks are taken as medians.
+  local -A c_seconds=() c_peaks=() c_cut=() c_states=() c_transitions=() \
+    c_nonempty=()
+  local spin_seconds=() spin_peaks=() r c
+  for ((r = 1; r <= rounds; ++r)); do
+    spin_run "$n" "$k" "$mode" "$property"
+    spin_seconds+=("$s_seconds"); spin_peaks+=("$s_peak_kib")
+    for c in "$@"; do
+      [ -n "${c_cut[$c]:-}" ] && continue
+      vesk "$family/seq/$c"
+      if [ "$v_ok" = 0 ]; then c_cut[$c]=1; continue; fi
+      c_seconds[$c]+=" $v_seconds"; c_peaks[$c]+=" $v_peak_kib"
+      c_states[$c]=$v_states; c_transitions[$c]=$v_transitions
+      c_nonempty[$c]=$v_nonempty
+    done
+  done
+  s_seconds=$(median "${spin_seconds[@]}")
+  s_peak_kib=$(median "${spin_peaks[@]}")
   local spin_rate spin_bps
   spin_rate=$(calc '%.0f' "$s_stored / $s_seconds")
   spin_bps=$(calc '%.0f' "$s_peak_kib * 1024 / $s_stored")
@@ -118,12 +147,17 @@ counters() {
     transitions same states/s xSpin B/state xSpin
   local c
   for c in "$@"; do
-    vesk "$family/seq/$c"
-    if [ "$v_ok" = 0 ]; then
+    if [ -n "${c_cut[$c]:-}" ]; then
       printf '  %-16s cut after %s s\n' "$c" "$timeout_s"
       echo "seq   $family $c: cut (>= ${timeout_s} s)" >> "$goals"
       continue
     fi
+    # shellcheck disable=SC2086
+    v_seconds=$(median ${c_seconds[$c]})
+    # shellcheck disable=SC2086
+    v_peak_kib=$(median ${c_peaks[$c]})
+    v_states=${c_states[$c]} v_transitions=${c_transitions[$c]}
+    v_nonempty=${c_nonempty[$c]}
     local rate bps same answer xs xb
     rate=$(calc '%.0f' "$v_states / $v_seconds")
     bps=$(calc '%.0f' "$v_peak_kib * 1024 / $v_states")
@@ -176,42 +210,63 @@ explicit() {
 parallel() {
   local family=$1 kind=$2; shift 2
   local states=${work_states[$family]:-0}
-  echo "== $family: parallel check (work: $states states, $kind)"
+  echo "== $family: parallel check (work: $states states, $kind; medians of $rounds rounds)"
   printf '  %-24s %-30s %-34s %7s %7s\n' policy 'seconds at 1 2 4 8' \
     'states/s of the work at 1 2 4 8' 'x at 8' 'mem 8/1'
   local p
   for p in "$@"; do
-    local secs='' rates='' t1='' t8='' d1='' d8='' cut8='' overhead=0 n
+    # Every thread count in turn, round after round; a count cut once is
+    # cut, and a cut at 1 thread ends the policy.
+    local -A p_seconds=() p_deltas=() p_cut=() p_absent=()
+    local t1_first='' overhead=0 n r
     for n in 1 2 4 8; do
       # The single-thread decompositions run at one thread only, the
       # asynchronous ones need more threads than consumers.
-      if ! "$bench" --benchmark_list_tests \
-             --benchmark_filter="^$family/par/$p/$n/" 2> /dev/null \
-             | grep -q .; then
+      "$bench" --benchmark_list_tests \
+        --benchmark_filter="^$family/par/$p/$n/" 2> /dev/null | grep -q . \
+        || p_absent[$n]=1
+    done
+    for ((r = 1; r <= rounds; ++r)); do
+      for n in 1 2 4 8; do
+        [ -n "${p_absent[$n]:-}${p_cut[$n]:-}${p_cut[1]:-}" ] && continue
+        run_timeout=$timeout_s
+        if [ -n "$t1_first" ]; then
+          run_timeout=$(calc '%.0f' "$t1_first * 2 + $overhead + 1")
+          (( run_timeout < 5 )) && run_timeout=5
+          (( run_timeout > timeout_s )) && run_timeout=$timeout_s
+        fi
+        vesk "$family/par/$p/$n"
+        if [ "$v_ok" = 0 ]; then
+          p_cut[$n]=$(calc '%.2f' "$run_timeout - $overhead")
+          continue
+        fi
+        p_seconds[$n]+=" $v_seconds"; p_deltas[$n]+=" $v_delta_mib"
+        if [ "$n" = 1 ] && [ -z "$t1_first" ]; then
+          t1_first=$v_seconds
+          overhead=$(calc '%.2f' "$v_process_seconds - $v_seconds")
+        fi
+      done
+    done
+    run_timeout=$timeout_s
+    local secs='' rates='' t1='' t8='' d1='' d8='' cut8=''
+    for n in 1 2 4 8; do
+      if [ -n "${p_absent[$n]:-}" ]; then
         secs+=$(printf '%7s' '-'); rates+=$(printf '%9s' '-'); continue
       fi
-      run_timeout=$timeout_s
-      if [ -n "$t1" ]; then
-        run_timeout=$(calc '%.0f' "$t1 * 2 + $overhead + 1")
-        (( run_timeout < 5 )) && run_timeout=5
-        (( run_timeout > timeout_s )) && run_timeout=$timeout_s
-      fi
-      vesk "$family/par/$p/$n"
-      if [ "$v_ok" = 0 ]; then
+      if [ -n "${p_cut[$n]:-}" ] || [ -z "${p_seconds[$n]:-}" ]; then
         secs+=$(printf '%7s' cut); rates+=$(printf '%9s' cut)
-        [ "$n" = 8 ] && cut8=$(calc '%.2f' "$run_timeout - $overhead")
-        run_timeout=$timeout_s
-        [ "$n" = 1 ] && break
+        [ "$n" = 8 ] && cut8=${p_cut[8]:-}
         continue
       fi
-      run_timeout=$timeout_s
-      secs+=$(printf '%7.2f' "$v_seconds")
-      rates+=$(printf '%9s' "$([ "$states" = 0 ] && echo '?' || calc '%.0f' "$states / $v_seconds")")
-      [ "$n" = 1 ] && {
-        t1=$v_seconds d1=$v_delta_mib
-        overhead=$(calc '%.2f' "$v_process_seconds - $v_seconds")
-      }
-      [ "$n" = 8 ] && { t8=$v_seconds; d8=$v_delta_mib; }
+      local sec delta
+      # shellcheck disable=SC2086
+      sec=$(median ${p_seconds[$n]})
+      # shellcheck disable=SC2086
+      delta=$(median ${p_deltas[$n]})
+      secs+=$(printf '%7.2f' "$sec")
+      rates+=$(printf '%9s' "$([ "$states" = 0 ] && echo '?' || calc '%.0f' "$states / $sec")")
+      [ "$n" = 1 ] && { t1=$sec; d1=$delta; }
+      [ "$n" = 8 ] && { t8=$sec; d8=$delta; }
     done
     local speedup='-' mem='-'
     if [ -n "$t1" ] && [ -n "$t8" ]; then
