@@ -185,7 +185,7 @@ namespace vesk::bench
     void
     release_reference() const override
     {
-      if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+      if (!last_reference(refs_))
         return;
       product_state_pool* pool = pool_;
       this->~counter_state();
@@ -278,6 +278,8 @@ namespace vesk::bench
                    int p, int q, int r)
       : layout_(c), aps_(aps), accs_(accs), p_(p), q_(q), r_(r)
     {
+      for (unsigned bits = 0; bits < 8; ++bits)
+        labels_.push_back(make_label(static_cast<std::uint8_t>(bits)));
     }
 
     const fasttgba_state*
@@ -358,6 +360,16 @@ namespace vesk::bench
     cube
     label(std::uint8_t bits) const
     {
+      // Made once; again only if the table grew since, so that a label
+      // always has the table's size, as if made at the call.
+      const cube& made = labels_[bits];
+      return made.size() == aps_.size() ? made : make_label(bits);
+    }
+
+  private:
+    cube
+    make_label(std::uint8_t bits) const
+    {
       cube c(aps_);
       int k = 0;
       for (int id : {p_, q_, r_})
@@ -368,11 +380,12 @@ namespace vesk::bench
       return c;
     }
 
-  private:
     counter_layout layout_;
     ap_dict& aps_;
     acc_dict& accs_;
     int p_, q_, r_;
+    // The label of each valuation, by label_bits().
+    std::vector<cube> labels_;
     // A search makes an iterator for every state it enters and keeps it
     // while the state is on its stack: records of a pool come back hot,
     // without a call to the heap.

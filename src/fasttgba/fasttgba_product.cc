@@ -148,7 +148,7 @@ namespace vesk
   void
   fast_product_state::release_reference() const
   {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!last_reference(refs_))
       return;
     if (!borrows_left_)
       left_->release_reference();

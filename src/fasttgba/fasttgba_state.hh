@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 
@@ -32,6 +33,20 @@ namespace vesk
     fasttgba_state& operator=(const fasttgba_state&) = default;
     virtual ~fasttgba_state() = default;
   };
+
+  // Gives back one of the references counted by refs, one of which the
+  // caller holds; true when it was the last, the state then to be
+  // destroyed.  A count of 1 is the caller's alone: nobody holds a
+  // reference to add another from, so a state dropped by the one search
+  // that made it (most destinations are states met before) goes without
+  // an atomic step.
+  inline bool
+  last_reference(std::atomic<int>& refs)
+  {
+    if (refs.load(std::memory_order_acquire) == 1)
+      return true;
+    return refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
 
   struct fasttgba_state_ptr_hash
   {
