@@ -12,7 +12,6 @@ namespace vesk
     {
       return std::max<unsigned>(max, static_cast<unsigned>(size));
     }
-
   }
 
   std::unique_ptr<markset>
