@@ -3,6 +3,7 @@
 #include "fasttgbaalgos/ec/concur/hashes.hh"
 
 #include <cassert>
+#include <thread>
 
 namespace vesk
 {
@@ -254,6 +255,25 @@ namespace vesk
     private:
       uf_element* e_;
     };
+
+    // Between attempts of a union whose try-lock failed: a few quick
+    // retries, then a yield now and then.  The holder of a contended root
+    // may have lost its core to another thread (more threads than free
+    // cores), and spinning on would only keep it from releasing the lock.
+    class retry_pause
+    {
+    public:
+      void
+      operator()()
+      {
+        if (++failures_ % yield_every == 0)
+          std::this_thread::yield();
+      }
+
+    private:
+      static constexpr unsigned yield_every = 32;
+      unsigned failures_ = 0;
+    };
   }
 
   uf_fine_grain::uf_fine_grain(int thread_count)
@@ -300,6 +320,8 @@ namespace vesk
   bool
   uf_fine_grain::is_dead(const fasttgba_state* s)
   {
+    if (!some_dead_.load())
+      return false;
     auto n = reinterpret_cast<uf_element*>(lockfree_table_get(table_, s));
     return n && root(n)->dead.load();
   }
@@ -312,7 +334,13 @@ namespace vesk
     // roots' flags under their mutexes cannot then hand the old flag to
     // its new root after this one was set.  Only one mutex is waited for
     // at a time and unions never wait, so nobody deadlocks.
-    for (uf_element* r = root(element(key));; r = root(r))
+    uf_element* e = element(key);
+    // Raised before any root's flag: a dead test that reads it lowered
+    // comes before this death.  Written once only: every dead test reads
+    // its line, which a store at each death would take from them all.
+    if (!some_dead_.load())
+      some_dead_.store(true);
+    for (uf_element* r = root(e);; r = root(r))
       {
         root_lock held(r);
         if (r->parent.load() == r)
@@ -330,14 +358,23 @@ namespace vesk
     std::uint32_t x = m.to_word();
     uf_element* ea = element(a);
     uf_element* eb = element(b);
-    for (;;)
+    for (retry_pause pause;; pause())
       {
         uf_element* ra = root(ea);
         uf_element* rb = root(eb);
         if (ra == rb)
           {
+            *dead = ra->dead.load();
             if (!x)
               return m;
+            // Inside one component every union meets one root: marks it
+            // already holds are at the set's root whatever happened since
+            // they were read (see the class), and need no lock, unless a's
+            // path to the root wants the compression the lock allows (the
+            // dead tests walk these paths).
+            std::uint32_t known = ra->marks.load();
+            if (!(x & ~known) && (ea == ra || ea->parent.load() == ra))
+              return markset(m.get_acc()) | known;
             if (pthread_mutex_trylock(&ra->mutex))
               continue;
             if (ra->parent.load() != ra)

@@ -133,7 +133,10 @@ namespace vesk
 
   // A union-find whose roots are locked (with try-lock only, so that no
   // two threads wait for each other) while they are linked.  It supports
-  // only make_set, make_dead, is_dead, unite and inserted_count.
+  // only make_set, make_dead, is_dead, unite and inserted_count.  A root's
+  // marks and dead flag change only under its mutex, and a linked root's
+  // are read under it and handed to the new root: the marks a set ever
+  // showed at any of its roots are all at its current root.
   class uf_fine_grain : public uf
   {
   public:
@@ -165,5 +168,10 @@ namespace vesk
     int thread_count_;
     per_thread_count inserted_;
     std::vector<spare> spares_;
+    // Set once, before the first set dies.  Until then no state is dead,
+    // and a dead test needs neither a table search nor a walk to a root:
+    // inside one large component that closes last, every new state's test
+    // would otherwise pay both for nothing.
+    std::atomic<bool> some_dead_{false};
   };
 }

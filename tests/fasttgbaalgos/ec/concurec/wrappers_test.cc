@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -132,16 +133,27 @@ TEST_P(both_ufs, a_dead_union_reports_dead)
     EXPECT_TRUE(dead);
     EXPECT_TRUE(u->is_dead(st.s[1]));
     EXPECT_FALSE(u->is_dead(st.s[2]));
+    // Two members of the dead set: the union is that set, dead, whether
+    // marks come with it or not.
+    for (const markset& m : {st.marks({}), st.marks({1}), st.marks({0})})
+      {
+        dead = false;
+        u->unite(st.s[0], st.s[1], m, &dead);
+        EXPECT_TRUE(dead) << word_text(m);
+      }
   }
   testing::internal::GetCapturedStdout();
 }
 
-// Threads unite random pairs of one set of states and kill some sets; the
-// partition and the deaths agree with a sequential union-find of the same
-// operations.
+// Threads unite random pairs of one set of states, each union bringing
+// some of marks 0 to 2, and kill some sets; the partition, each set's marks
+// and the deaths agree with a sequential union-find of the same
+// operations, and every union answers at least the marks it brought.
+// Most unions meet two states of one set whose root holds their marks
+// already.
 TEST_P(both_ufs, threads_agree_with_a_sequential_union_find)
 {
-  test::fast_tables t(0, 0);
+  test::fast_tables t(0, 4);
   std::vector<test::fast_edge> none;
   auto a = test::make_explicit(t, 0, none);
   const int n = 200;
@@ -150,9 +162,15 @@ TEST_P(both_ufs, threads_agree_with_a_sequential_union_find)
     s.push_back(a->make_state(i)->add_reference());
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> pick(0, n - 1);
-  std::vector<std::pair<int, int>> pairs;
+  std::uniform_int_distribution<std::uint32_t> some_marks(0, 7);
+  struct union_op
+  {
+    int x, y;
+    std::uint32_t marks;
+  };
+  std::vector<union_op> unions;
   for (int i = 0; i < 4 * 150; ++i)
-    pairs.emplace_back(pick(gen), pick(gen));
+    unions.push_back({pick(gen), pick(gen), some_marks(gen) & some_marks(gen)});
   // The reference.
   std::vector<int> parent(n);
   for (int i = 0; i < n; ++i)
@@ -160,23 +178,44 @@ TEST_P(both_ufs, threads_agree_with_a_sequential_union_find)
   std::function<int(int)> find = [&](int x) {
     return parent[x] == x ? x : parent[x] = find(parent[x]);
   };
-  for (auto [x, y] : pairs)
-    parent[find(x)] = find(y);
+  for (const union_op& o : unions)
+    parent[find(o.x)] = find(o.y);
+  std::vector<std::uint32_t> set_marks(n, 0);
+  for (const union_op& o : unions)
+    set_marks[find(o.x)] |= o.marks;
   testing::internal::CaptureStdout();
   {
     auto u = make(4);
     for (int i = 0; i < n; ++i)
       u->make_set(s[i], 0);
+    std::atomic<int> short_answers{0};
     std::vector<std::thread> threads;
     for (int k = 0; k < 4; ++k)
       threads.emplace_back([&, k] {
         bool dead;
-        for (int i = k; i < static_cast<int>(pairs.size()); i += 4)
-          u->unite(s[pairs[i].first], s[pairs[i].second],
-                   markset(t.accs), &dead);
+        for (int i = k; i < static_cast<int>(unions.size()); i += 4)
+          {
+            const union_op& o = unions[i];
+            std::uint32_t got =
+              u->unite(s[o.x], s[o.y], markset(t.accs) | o.marks, &dead)
+                .to_word();
+            if ((got & o.marks) != o.marks)
+              ++short_answers;
+          }
       });
     for (std::thread& th : threads)
       th.join();
+    EXPECT_EQ(short_answers.load(), 0);
+    // Mark 3, which no union brought, shows each set's marks as the union
+    // of a state with itself answers them.
+    for (int i = 0; i < n; ++i)
+      {
+        bool dead = true;
+        std::uint32_t got =
+          u->unite(s[i], s[i], markset(t.accs) | 8u, &dead).to_word();
+        EXPECT_EQ(got, set_marks[find(i)] | 8u) << i;
+        EXPECT_FALSE(dead) << i;
+      }
     // Killing one state of a set kills exactly that set.
     u->make_dead(s[0]);
     for (int i = 0; i < n; ++i)
