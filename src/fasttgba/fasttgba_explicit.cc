@@ -49,7 +49,7 @@ namespace vesk
   void
   fast_explicit_state::release_reference() const
   {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (last_reference(refs_))
       delete this;
   }
 

@@ -13,9 +13,9 @@ namespace vesk
   // that, aligned on huge pages and offered to the kernel as such, since a
   // search reads its states in no order and a miss in the address
   // translation then costs as much as the miss in the cache.  Released
-  // records are reused most
-  // recent first; chunks go back to the system only when the pool is
-  // destroyed.  Allocation and release are safe from several threads.
+  // records are reused most recent first; chunks go back to the system
+  // only when the pool is destroyed.  Allocation and release are safe from
+  // several threads.
   //
   // Every product state is allocated and released through here, by every
   // worker thread at once, so the hot path takes no lock: each thread
