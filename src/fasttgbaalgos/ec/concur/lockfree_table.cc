@@ -6,6 +6,7 @@
 #include "fasttgbaalgos/ec/concur/lockfree_table_internal.hh"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <vector>
 
@@ -19,6 +20,36 @@ namespace vesk
     entries_per_bucket()
     {
       return l1_line_size() / sizeof(table_entry);
+    }
+
+    namespace
+    {
+      // The stripe of the calling thread: threads take the stripes in
+      // turn as they first count, so that a check's workers, started
+      // together, count apart.
+      unsigned
+      own_stripe()
+      {
+        static std::atomic<unsigned> next{0};
+        thread_local const unsigned stripe =
+          next.fetch_add(1, std::memory_order_relaxed) % key_count_stripes;
+        return stripe;
+      }
+    }
+
+    void
+    count_key(table_generation* g)
+    {
+      shared(g->key_counts[own_stripe()].n).fetch_add(1);
+    }
+
+    std::uint64_t
+    key_count(table_generation* g)
+    {
+      std::uint64_t sum = 0;
+      for (key_count_stripe& s : g->key_counts)
+        sum += shared(s.n).load(acquire);
+      return sum;
     }
 
     std::uint32_t
@@ -171,7 +202,7 @@ namespace vesk
           return false;
         }
       note_filled(g, static_cast<std::uint64_t>(&e - g->entries));
-      shared(g->key_count).fetch_add(1);
+      count_key(g);
       if (u.out_key)
         *u.out_key = stored;
       return true;

@@ -58,7 +58,7 @@ namespace vesk::lockfree_table_detail
     successor(table_generation* g)
     {
       std::uint64_t size = std::uint64_t{1} << g->scale;
-      std::uint64_t keys = shared(g->key_count).load(acquire);
+      std::uint64_t keys = key_count(g);
       std::uint64_t buckets = size / entries_per_bucket();
       auto limit = static_cast<std::uint64_t>(g->probe_limit);
       bool stuck = g->widened && limit >= buckets;
@@ -93,7 +93,7 @@ namespace vesk::lockfree_table_detail
     lockfree_table* table = g->table;
     shared(table->copies_started).fetch_add(1);
     shared(table->probe_limit).store(g->probe_limit, release);
-    double keys = static_cast<double>(shared(g->key_count).load(acquire));
+    double keys = static_cast<double>(key_count(g));
     double size = static_cast<double>(std::uint64_t{1} << g->scale);
     shared(table->density).store(keys / size * 100, release);
   }
@@ -125,7 +125,7 @@ namespace vesk::lockfree_table_detail
               if (!shared(p.entry->key).compare_exchange_strong(none, k))
                 continue;
               note_filled(t, static_cast<std::uint64_t>(p.entry - t->entries));
-              shared(t->key_count).fetch_add(1);
+              count_key(t);
             }
           std::uint64_t seen = 0;
           if (shared(p.entry->value).compare_exchange_strong(seen, payload))

@@ -24,6 +24,12 @@ namespace vesk::lockfree_table_detail
   inline constexpr auto acquire = std::memory_order_acquire;
   inline constexpr auto release = std::memory_order_release;
 
+  // Counts one key word filled in g, in the calling thread's stripe.
+  void count_key(table_generation* g);
+  // The keys counted in g: exact once no thread fills any more, else some
+  // count of the keys filled while it was summed.
+  std::uint64_t key_count(table_generation* g);
+
   // Entries per bucket: one cache line of 16-byte entries.
   std::uint64_t entries_per_bucket();
 
