@@ -31,8 +31,9 @@
 #   entered on the same family) over the wall-clock time of the check.
 #
 # On the counter products Spin and the sequential checks run in turn,
-# VESK_BENCH_ROUNDS times (default 3), and each figure is the median of its
-# rounds: on a shared machine one run of either side may be off by half.
+# VESK_BENCH_ROUNDS times (default 3), each round one place further along
+# their list, and each figure is the median of its rounds: on a shared
+# machine one run of either side may be off by half.
 #
 # --quick: the two 1.1 M products with the response property, the
 # many-component and giant families, the sequential checks and the two
@@ -116,15 +117,23 @@ declare -A work_states
 counters() {
   local family=$1 n=$2 k=$3 mode=$4 property=$5; shift 5
   echo "== $family: $n counters over 0..$((k - 1)), $mode, property $property (medians of $rounds rounds)"
-  # Spin then every check, round after round; the counts are the same in
+  # Spin and every check, round after round; the counts are the same in
   # every round, the times and peaks are taken as medians.
   local -A c_seconds=() c_peaks=() c_cut=() c_states=() c_transitions=() \
     c_nonempty=()
-  local spin_seconds=() spin_peaks=() r c
+  local spin_seconds=() spin_peaks=() r c i
+  # Each round starts one place further along Spin and the checks: the
+  # run right after Spin's compile and search was up to a third slower,
+  # and a fixed order gave that to the same check in every round.
+  local order=(Spin "$@")
   for ((r = 1; r <= rounds; ++r)); do
-    spin_run "$n" "$k" "$mode" "$property"
-    spin_seconds+=("$s_seconds"); spin_peaks+=("$s_peak_kib")
-    for c in "$@"; do
+    for ((i = 0; i < ${#order[@]}; ++i)); do
+      c=${order[(i + r - 1) % ${#order[@]}]}
+      if [ "$c" = Spin ]; then
+        spin_run "$n" "$k" "$mode" "$property"
+        spin_seconds+=("$s_seconds"); spin_peaks+=("$s_peak_kib")
+        continue
+      fi
       [ -n "${c_cut[$c]:-}" ] && continue
       vesk "$family/seq/$c"
       if [ "$v_ok" = 0 ]; then c_cut[$c]=1; continue; fi
