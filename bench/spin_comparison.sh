@@ -33,7 +33,8 @@
 # On the counter products Spin and the sequential checks run in turn,
 # VESK_BENCH_ROUNDS times (default 3), each round one place further along
 # their list, and each figure is the median of its rounds: on a shared
-# machine one run of either side may be off by half.
+# machine one run of either side may be off by half.  The thread counts of
+# a parallel policy take turns in the same way.
 #
 # --quick: the two 1.1 M products with the response property, the
 # many-component and giant families, the sequential checks and the two
@@ -235,8 +236,12 @@ parallel() {
         --benchmark_filter="^$family/par/$p/$n/" 2> /dev/null | grep -q . \
         || p_absent[$n]=1
     done
+    # Each round starts one count further along, as the sequential checks
+    # do; the first starts at 1 thread, whose time bounds the others.
+    local counts=(1 2 4 8) i
     for ((r = 1; r <= rounds; ++r)); do
-      for n in 1 2 4 8; do
+      for ((i = 0; i < 4; ++i)); do
+        n=${counts[(i + r - 1) % 4]}
         [ -n "${p_absent[$n]:-}${p_cut[$n]:-}${p_cut[1]:-}" ] && continue
         run_timeout=$timeout_s
         if [ -n "$t1_first" ]; then
