@@ -35,6 +35,12 @@
 # their list, and each figure is the median of its rounds: on a shared
 # machine one run of either side may be off by half.  The thread counts of
 # a parallel policy take turns in the same way.
+# - per round: the ratio of two runs of the same round (Spin's time over
+#   the check's; the check's time at 1 thread over that at 8), as the
+#   median of the rounds and their range.  The host's slow spells last
+#   minutes and take both runs of a round alike, where the medians of the
+#   two sides may come from different spells; the goals are judged on
+#   these, the ratio of the medians being printed beside them.
 #
 # --quick: the two 1.1 M products with the response property, the
 # many-component and giant families, the sequential checks and the two
@@ -107,6 +113,16 @@ median() {
     END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# paired "A..." "B...": the ratios A_r / B_r of the values of the same
+# round r (the lists in round order), as "median min max".
+paired() {
+  paste -d ' ' <(printf '%s\n' $1) <(printf '%s\n' $2) \
+    | awk 'NF == 2 && $2 > 0 { print $1 / $2 }' | sort -g \
+    | awk '{ v[NR] = $1 }
+      END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            printf "%.2f %.2f %.2f\n", m, v[1], v[NR] }'
+}
+
 # --- tables -----------------------------------------------------------
 
 goals="$work/goals.txt"
@@ -153,8 +169,8 @@ counters() {
     "$([ "$s_errors" = 0 ] && echo empty || echo 'cycle found')" \
     "$s_seconds" "$spin_rate" "$spin_bps" \
     "$(calc '%.0f' "$s_pan_mib * 1048576 / $s_stored")"
-  printf '  %-16s %-9s %9s %10s %-5s %9s %6s %8s %6s\n' check answer states \
-    transitions same states/s xSpin B/state xSpin
+  printf '  %-16s %-9s %9s %10s %-5s %9s %6s %-17s %8s %6s\n' check answer \
+    states transitions same states/s xSpin 'per round' B/state xSpin
   local c
   for c in "$@"; do
     if [ -n "${c_cut[$c]:-}" ]; then
@@ -186,9 +202,14 @@ counters() {
     fi
     xs=$(calc '%.2f' "$rate / $spin_rate")
     xb=$(calc '%.2f' "$bps / $spin_bps")
-    printf '  %-16s %-9s %9.0f %10.0f %-5s %9s %6s %8s %6s\n' "$c" "$answer" \
-      "$v_states" "$v_transitions" "$same" "$rate" "$xs" "$bps" "$xb"
-    echo "seq   $family $c: states/s $xs x Spin (goal >= 0.7) $(calc '%s' "($xs >= 0.7) ? \"ok\" : \"MISSED\""); B/state $xb x Spin (goal <= 1.5) $(calc '%s' "($xb <= 1.5) ? \"ok\" : \"MISSED\"")" >> "$goals"
+    # The same states in every round: the rate ratio of a round is Spin's
+    # time over the check's.
+    local pr
+    read -r -a pr < <(paired "${spin_seconds[*]}" "${c_seconds[$c]}")
+    printf '  %-16s %-9s %9.0f %10.0f %-5s %9s %6s %-17s %8s %6s\n' "$c" \
+      "$answer" "$v_states" "$v_transitions" "$same" "$rate" "$xs" \
+      "${pr[0]} (${pr[1]}-${pr[2]})" "$bps" "$xb"
+    echo "seq   $family $c: states/s ${pr[0]} x Spin per round (${pr[1]}-${pr[2]}; of the medians $xs) (goal >= 0.7) $(calc '%s' "(${pr[0]} >= 0.7) ? \"ok\" : \"MISSED\""); B/state $xb x Spin (goal <= 1.5) $(calc '%s' "($xb <= 1.5) ? \"ok\" : \"MISSED\"")" >> "$goals"
   done
   echo
 }
@@ -221,8 +242,8 @@ parallel() {
   local family=$1 kind=$2; shift 2
   local states=${work_states[$family]:-0}
   echo "== $family: parallel check (work: $states states, $kind; medians of $rounds rounds)"
-  printf '  %-24s %-30s %-34s %7s %7s\n' policy 'seconds at 1 2 4 8' \
-    'states/s of the work at 1 2 4 8' 'x at 8' 'mem 8/1'
+  printf '  %-24s %-30s %-34s %7s %-17s %7s\n' policy 'seconds at 1 2 4 8' \
+    'states/s of the work at 1 2 4 8' 'x at 8' 'per round' 'mem 8/1'
   local p
   for p in "$@"; do
     # Every thread count in turn, round after round; a count cut once is
@@ -282,21 +303,26 @@ parallel() {
       [ "$n" = 1 ] && { t1=$sec; d1=$delta; }
       [ "$n" = 8 ] && { t8=$sec; d8=$delta; }
     done
-    local speedup='-' mem='-'
+    local speedup='-' mem='-' pr=(- - -) round='-'
     if [ -n "$t1" ] && [ -n "$t8" ]; then
       speedup=$(calc '%.2f' "$t1 / $t8")
       mem=$(calc '%.2f' "($d8 > 0 ? $d8 : 0.001) / ($d1 > 0 ? $d1 : 0.001)")
+      # The speed-up of each round, 1 and 8 threads having run in it.
+      read -r -a pr < <(paired "${p_seconds[1]}" "${p_seconds[8]}")
+      round="${pr[0]} (${pr[1]}-${pr[2]})"
     elif [ -n "$t1" ] && [ -n "$cut8" ]; then
       speedup="<$(calc '%.2f' "$t1 / $cut8")"
     fi
-    printf '  %-24s %-30s %-34s %7s %7s\n' "$p" "$secs" "$rates" "$speedup" "$mem"
+    printf '  %-24s %-30s %-34s %7s %-17s %7s\n' "$p" "$secs" "$rates" \
+      "$speedup" "$round" "$mem"
     if [ "$speedup" != - ]; then
-      local least ok=MISSED
+      local least ok=MISSED judged=$speedup
       if [ "$kind" = splits ]; then least=4; else least=0.83; fi
       if [[ $speedup != '<'* ]]; then
-        ok=$(calc '%s' "($speedup >= $least) ? \"ok\" : \"MISSED\"")
+        judged=${pr[0]}
+        ok=$(calc '%s' "($judged >= $least) ? \"ok\" : \"MISSED\"")
       fi
-      echo "par   $family $p: speed-up at 8 threads $speedup (goal >= $least) $ok; memory 8/1 $mem (goal <= 2) $([ "$mem" = - ] && echo - || calc '%s' "($mem <= 2) ? \"ok\" : \"MISSED\"")" >> "$goals"
+      echo "par   $family $p: speed-up at 8 threads $judged per round (${pr[1]}-${pr[2]}; of the medians $speedup) (goal >= $least) $ok; memory 8/1 $mem (goal <= 2) $([ "$mem" = - ] && echo - || calc '%s' "($mem <= 2) ? \"ok\" : \"MISSED\"")" >> "$goals"
     fi
   done
   echo

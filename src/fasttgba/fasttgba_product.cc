@@ -111,6 +111,36 @@ namespace vesk
     {
       return typeid(*a) == typeid(fasttgbaexplicit);
     }
+
+    // The last class of operand iterator asked about on one side of the
+    // products of this thread, and whether it is explicit.
+    struct iterator_class_memo
+    {
+      const std::type_info* last = nullptr;
+      bool is_explicit = false;
+    };
+
+    // Whether it is of the explicit iterator class or derives from it.
+    // That depends on its class alone, and an operand hands out iterators
+    // of one class in practice: a failing dynamic_cast (a walk of the
+    // class's bases comparing names) for every state that a search
+    // expands was 2 % of the instructions of a search over a product with
+    // an operand of another class.
+    bool
+    is_explicit_iterator(const fasttgba_succ_iterator* it,
+                         iterator_class_memo& memo)
+    {
+      const std::type_info* c = &typeid(*it);
+      if (c != memo.last)
+        {
+          memo.is_explicit = dynamic_cast<const fast_explicit_iterator*>(it);
+          memo.last = c;
+        }
+      return memo.is_explicit;
+    }
+
+    thread_local iterator_class_memo left_iterator_class;
+    thread_local iterator_class_memo right_iterator_class;
   }
 
   fast_product_state::fast_product_state(const fasttgba_state* left,
@@ -271,9 +301,9 @@ namespace vesk
     // An explicit automaton's iterators are of the explicit class; other
     // iterators are tested as the caller's used to be.
     left_explicit_ =
-      borrows_left_ || dynamic_cast<const fast_explicit_iterator*>(left());
+      borrows_left_ || is_explicit_iterator(left(), left_iterator_class);
     right_explicit_ =
-      borrows_right_ || dynamic_cast<const fast_explicit_iterator*>(right());
+      borrows_right_ || is_explicit_iterator(right(), right_iterator_class);
     by_places_ = right_explicit_ && explicit_right()->count() <= 64;
     if (by_places_)
       fitting_ = 0;

@@ -8,18 +8,6 @@
 #include <new>
 #include <unordered_set>
 
-// GCC says __SANITIZE_ADDRESS__, clang before 17 only __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_POOL_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_POOL_POISONS 1
-#endif
-#endif
-#if defined(VESK_POOL_POISONS)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace vesk
 {
   namespace
@@ -41,27 +29,8 @@ namespace vesk
       return r;
     }
 
-    thread_local product_state_pool::thread_share
-      shares[product_state_pool::shares_per_thread];
     // The share given up when the thread turns to one pool more.
     thread_local std::size_t next_given_up = 0;
-
-    // Under the address sanitizer, a released record is poisoned but for
-    // its link, until it is handed out again: a state used after its last
-    // reference is gone (or after a dead store packed it) is reported
-    // instead of reading whatever the pool keeps there.
-    void
-    poison_released(void* record, std::size_t size)
-    {
-#if defined(VESK_POOL_POISONS)
-      ASAN_POISON_MEMORY_REGION(static_cast<char*>(record)
-                                  + sizeof(product_state_pool::link),
-                                size - sizeof(product_state_pool::link));
-#else
-      (void) record;
-      (void) size;
-#endif
-    }
 
     // The kernel backs only aligned ranges of this size with huge pages.
     constexpr std::size_t huge_page_bytes = std::size_t(2) << 20;
@@ -83,6 +52,14 @@ namespace vesk
       (void) size;
 #endif
     }
+  }
+
+  thread_local product_state_pool::thread_end product_state_pool::thread_end_;
+
+  product_state_pool::thread_end::~thread_end()
+  {
+    for (thread_share& s : shares_)
+      s.give_up();
   }
 
   void
@@ -157,7 +134,7 @@ namespace vesk
       r.serials.erase(serial_);
     }
     // The records of this thread's share go with the chunks.
-    for (thread_share& s : shares)
+    for (thread_share& s : shares_)
       if (s.serial == serial_)
         s.give_up();
     while (chunks_)
@@ -249,11 +226,11 @@ namespace vesk
   product_state_pool::thread_share&
   product_state_pool::share()
   {
-    for (thread_share& s : shares)
+    for (thread_share& s : shares_)
       if (s.serial == serial_)
         return s;
     thread_share* free = nullptr;
-    for (thread_share& s : shares)
+    for (thread_share& s : shares_)
       if (!s.serial)
         {
           free = &s;
@@ -261,10 +238,11 @@ namespace vesk
         }
     if (!free)
       {
-        free = &shares[next_given_up];
+        free = &shares_[next_given_up];
         next_given_up = (next_given_up + 1) % shares_per_thread;
         free->give_up();
       }
+    thread_end_.armed = true;
     free->serial = serial_;
     free->pool = this;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -273,7 +251,7 @@ namespace vesk
   }
 
   void*
-  product_state_pool::allocate()
+  product_state_pool::allocate_more()
   {
     thread_share& s = share();
     // Records given back by threads that ended, or that turned to another
@@ -289,7 +267,7 @@ namespace vesk
         s.free = record->next;
         if (!s.free)
           s.free_tail = nullptr;
-        unpoison(record, element_size_);
+        unpoison_record(record);
         return record;
       }
     if (static_cast<std::size_t>(s.end - s.start) < element_size_)
@@ -297,17 +275,5 @@ namespace vesk
     void* record = s.start;
     s.start += element_size_;
     return record;
-  }
-
-  void
-  product_state_pool::release(void* record)
-  {
-    thread_share& s = share();
-    link* l = static_cast<link*>(record);
-    l->next = s.free;
-    if (!s.free)
-      s.free_tail = l;
-    s.free = l;
-    poison_released(record, element_size_);
   }
 }

@@ -5,6 +5,18 @@
 #include <cstdint>
 #include <mutex>
 
+// GCC says __SANITIZE_ADDRESS__, clang before 17 only __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_POOL_POISONS 1
+#endif
+#endif
+#if defined(VESK_POOL_POISONS)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vesk
 {
   // A free-list allocator of fixed-size records, carved out of large chunks
@@ -37,8 +49,35 @@ namespace vesk
     product_state_pool& operator=(const product_state_pool&) = delete;
     ~product_state_pool();
 
-    void* allocate();
-    void release(void* record);
+    // The calling thread's own free list serves both in line; the rest
+    // (a share to take, records to take back, a chunk to carve) is out of
+    // line.  Searches allocate and release a few records per transition.
+    void*
+    allocate()
+    {
+      thread_share* s = held_share();
+      if (!s || !s->free)
+        return allocate_more();
+      link* record = s->free;
+      s->free = record->next;
+      if (!s->free)
+        s->free_tail = nullptr;
+      unpoison_record(record);
+      return record;
+    }
+    void
+    release(void* record)
+    {
+      thread_share* s = held_share();
+      if (!s)
+        s = &share();
+      link* l = static_cast<link*>(record);
+      l->next = s->free;
+      if (!s->free)
+        s->free_tail = l;
+      s->free = l;
+      poison_record(record);
+    }
 
     // The pools of which one thread holds a share at once.
     static constexpr std::size_t shares_per_thread = 4;
@@ -64,11 +103,13 @@ namespace vesk
       char* start = nullptr;
       char* end = nullptr;
 
-      thread_share() = default;
+      constexpr thread_share() = default;
       thread_share(const thread_share&) = delete;
       thread_share& operator=(const thread_share&) = delete;
-      // Hands the share back to its pool, if that pool still lives.
-      ~thread_share() { give_up(); }
+      // Hands the share back to its pool, if that pool still lives.  The
+      // thread's shares are given up when it ends (see thread_end); they
+      // have no destructor of their own, so that reading them costs no
+      // check of the thread's initialisation.
       void give_up();
     };
 
@@ -87,9 +128,54 @@ namespace vesk
     std::size_t header_places() const;
     // Maps a new chunk to s, the pool's first one when first.
     void map_chunk(thread_share& s, bool first);
+    // The calling thread's shares.
+    static constinit thread_local thread_share shares_[shares_per_thread];
+    // Gives the thread's shares back when the thread ends.  share() sets
+    // armed whenever it takes a share: that first touch makes the object,
+    // whose destructor then runs at the thread's end.
+    struct thread_end
+    {
+      bool armed = false;
+      ~thread_end();
+    };
+    static thread_local thread_end thread_end_;
+    // The calling thread's share of this pool, null when it has none.
+    thread_share*
+    held_share() const
+    {
+      for (thread_share& s : shares_)
+        if (s.serial == serial_)
+          return &s;
+      return nullptr;
+    }
     // The calling thread's share of this pool, taken when it has none
     // (giving one up when it holds shares_per_thread).
     thread_share& share();
+    // allocate() when the thread's free list of this pool is empty.
+    void* allocate_more();
+    // Under the address sanitizer, a released record is poisoned but for
+    // its link, until it is handed out again: a state used after its last
+    // reference is gone (or after a dead store packed it) is reported
+    // instead of reading whatever the pool keeps there.
+    void
+    poison_record(void* record) const
+    {
+#if defined(VESK_POOL_POISONS)
+      ASAN_POISON_MEMORY_REGION(static_cast<char*>(record) + sizeof(link),
+                                element_size_ - sizeof(link));
+#else
+      (void) record;
+#endif
+    }
+    void
+    unpoison_record(void* record) const
+    {
+#if defined(VESK_POOL_POISONS)
+      ASAN_UNPOISON_MEMORY_REGION(record, element_size_);
+#else
+      (void) record;
+#endif
+    }
     // Under the lock: takes back what a thread gives up.
     void take_back(thread_share& s);
     // Under the lock: moves the pool's free list and unused part of a
@@ -113,4 +199,7 @@ namespace vesk
     std::size_t chunk_count_ = 0;
     mutable std::mutex mutex_;
   };
+
+  inline constinit thread_local product_state_pool::thread_share
+    product_state_pool::shares_[product_state_pool::shares_per_thread] = {};
 }
