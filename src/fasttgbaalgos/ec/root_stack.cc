@@ -75,6 +75,36 @@ namespace vesk
     return unpack(stack_.back());
   }
 
+  void
+  generic_stack::unite(std::unique_ptr<markset>& owned, const markset& marks)
+  {
+    // Marks that are not empty stay so: an owned set never becomes the
+    // shared empty one, and own() keeps none for empty marks.
+    if (owned)
+      *owned |= marks;
+    else if (!marks.none())
+      owned = own(marks);
+  }
+
+  int
+  generic_stack::update_top(int, const markset* marks, int at_most)
+  {
+    return update_in_place(stack_, marks, at_most);
+  }
+
+  int
+  generic_stack::top_value(int) const
+  {
+    return stack_.back().value;
+  }
+
+  const markset&
+  generic_stack::top_marks(int) const
+  {
+    const entry& e = stack_.back();
+    return e.marks ? *e.marks : empty_;
+  }
+
   unsigned
   generic_stack::max_size() const
   {
@@ -131,6 +161,37 @@ namespace vesk
     if (e.run)
       return {position, empty_};
     return {e.value, e.marks ? *e.marks : empty_};
+  }
+
+  int
+  compressed_generic_stack::update_top(int position, const markset* marks,
+                                       int at_most)
+  {
+    if (cstack_.back().run)
+      {
+        // The logical entry leaves its run for an entry of its own.
+        auto [value, m] = pop(position);
+        if (marks)
+          m |= *marks;
+        value = std::min(value, at_most);
+        push_marked(value, m);
+        return value;
+      }
+    return update_in_place(cstack_, marks, at_most);
+  }
+
+  int
+  compressed_generic_stack::top_value(int position) const
+  {
+    const centry& e = cstack_.back();
+    return e.run ? position : e.value;
+  }
+
+  const markset&
+  compressed_generic_stack::top_marks(int) const
+  {
+    const centry& e = cstack_.back();
+    return e.run || !e.marks ? empty_ : *e.marks;
   }
 
   stack_of_roots::stack_of_roots(const acc_dict& acc) : empty_(acc)

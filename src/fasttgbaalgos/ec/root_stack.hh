@@ -2,9 +2,11 @@
 
 #include "fasttgba/markset.hh"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,6 +57,21 @@ namespace vesk
     virtual std::pair<int, markset> top(int position) const;
     virtual unsigned max_size() const;
 
+    // As pop(position) followed by push_marked() of the popped value,
+    // lowered to at_most, with the popped marks united with marks (when
+    // given); returns the value.  A back edge inside the top component
+    // does that on every step of a search in a large component: the top
+    // entry is changed in place instead of copying its marks out and back.
+    virtual int update_top(int position, const markset* marks, int at_most);
+    int
+    unite_top(int position, const markset& marks)
+    {
+      return update_top(position, &marks, std::numeric_limits<int>::max());
+    }
+    // The value and the marks that top(position) gives, without a copy.
+    virtual int top_value(int position) const;
+    virtual const markset& top_marks(int position) const;
+
   protected:
     struct entry
     {
@@ -65,6 +82,22 @@ namespace vesk
 
     // Null when marks are empty, else a copy.
     std::unique_ptr<markset> own(const markset& marks);
+    // owned, an entry's marks (null for none), united with marks, as own()
+    // would keep the union.
+    void unite(std::unique_ptr<markset>& owned, const markset& marks);
+    // update_top() on the top entry of entries, which stays where it is;
+    // the largest size is taken as a pop takes it.
+    template <typename Entries>
+    int
+    update_in_place(Entries& entries, const markset* marks, int at_most)
+    {
+      max_ = std::max<unsigned>(max_, static_cast<unsigned>(entries.size()));
+      auto& e = entries.back();
+      if (marks)
+        unite(e.marks, *marks);
+      e.value = std::min(e.value, at_most);
+      return e.value;
+    }
     std::pair<int, markset> unpack(const entry& e) const;
 
     std::deque<entry> stack_;
@@ -88,6 +121,9 @@ namespace vesk
     void push_marked(int value, const markset& marks) override;
     std::pair<int, markset> pop(int position) override;
     std::pair<int, markset> top(int position) const override;
+    int update_top(int position, const markset* marks, int at_most) override;
+    int top_value(int position) const override;
+    const markset& top_marks(int position) const override;
 
   private:
     struct centry

@@ -68,10 +68,18 @@ namespace vesk
   unioncheck::merge_on_back_edge(const fasttgba_state* d)
   {
     ++update_count_;
-    auto [r, acc] = roots_->pop(static_cast<int>(todo.size()) - 1);
+    int top = static_cast<int>(todo.size()) - 1;
+    int d_id = uf->classified_live_id(d);
+    // Most back edges stay inside the top component: its root takes the
+    // marks in place.
+    if (uf->in_same_live_set(d_id, todo[roots_->top_value(top)].position))
+      {
+        roots_->unite_top(top, todo.back().lasttr->acceptance_marks());
+        return roots_->top_marks(top).all();
+      }
+    auto [r, acc] = roots_->pop(top);
     acc |= todo.back().lasttr->acceptance_marks();
     assert(todo[r].state);
-    int d_id = uf->classified_live_id(d);
     while (!uf->in_same_live_set(d_id, todo[r].position))
       {
         ++merge_pop_count_;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -285,6 +286,84 @@ TEST(generic_stack, both_forms_agree_on_random_searches)
             }
         }
     }
+}
+
+// update_top() changes the top entry in place; a twin stack that pops
+// the entry and pushes it back marked must look the same afterwards, for
+// each form: same top, same size (a run gives up its last position) and
+// same largest size.
+template <typename Stack>
+void
+update_top_matches_pop_and_push(unsigned seed)
+{
+  std::mt19937 gen(seed);
+  for (int round = 0; round < 200; ++round)
+    {
+      fast_tables t(0, 2);
+      Stack updated(t.accs);
+      Stack twin(t.accs);
+      int depth = 0;
+      for (int step = 0; step < 60; ++step)
+        {
+          unsigned op = gen() % 4;
+          markset marks(t.accs);
+          if (gen() % 2)
+            marks.include_mark(int(gen() % 2));
+          if (op == 0 || depth == 0)
+            {
+              // Positions only grow by one, as a search pushes them.
+              if (gen() % 2)
+                {
+                  updated.push(depth);
+                  twin.push(depth);
+                }
+              else
+                {
+                  updated.push_marked(depth, marks);
+                  twin.push_marked(depth, marks);
+                }
+              ++depth;
+            }
+          else if (op == 1)
+            {
+              updated.pop(depth - 1);
+              twin.pop(depth - 1);
+              --depth;
+            }
+          else
+            {
+              int top = depth - 1;
+              int at_most = gen() % 2 ? int(gen() % depth)
+                                      : std::numeric_limits<int>::max();
+              const markset* given = op == 2 ? &marks : nullptr;
+              int value = updated.update_top(top, given, at_most);
+              auto [v, m] = twin.pop(top);
+              if (given)
+                m |= marks;
+              twin.push_marked(std::min(v, at_most), m);
+              ASSERT_EQ(value, std::min(v, at_most)) << round;
+            }
+          ASSERT_EQ(updated.size(), twin.size()) << round << ' ' << step;
+          ASSERT_EQ(updated.max_size(), twin.max_size()) << round;
+          if (depth == 0)
+            continue;
+          auto a = updated.top(depth - 1);
+          auto b = twin.top(depth - 1);
+          ASSERT_EQ(text(a), text(b)) << round << ' ' << step;
+          ASSERT_EQ(updated.top_value(depth - 1), a.first);
+          ASSERT_TRUE(updated.top_marks(depth - 1) == a.second);
+        }
+    }
+}
+
+TEST(generic_stack, update_top_is_a_pop_and_a_marked_push)
+{
+  update_top_matches_pop_and_push<generic_stack>(7);
+}
+
+TEST(compressed_generic_stack, update_top_is_a_pop_and_a_marked_push)
+{
+  update_top_matches_pop_and_push<compressed_generic_stack>(8);
 }
 
 TEST(deadstore, holds_one_reference_per_state)

@@ -79,6 +79,10 @@ namespace vesk
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED)
       allocation_failure();
+    // Advice only, as for the checks' other large blocks: the shared
+    // tables are read at random, one translation miss per probe on small
+    // pages, and a page fault for each 4 KiB as they fill.
+    (void) madvise(start, length, MADV_HUGEPAGE);
     auto begin = reinterpret_cast<std::uintptr_t>(start);
     std::uintptr_t aligned = (begin + alignment - 1) & ~(alignment - 1);
     assert(aligned + size <= begin + length);

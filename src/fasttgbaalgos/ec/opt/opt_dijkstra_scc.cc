@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace vesk
 {
@@ -68,15 +69,25 @@ namespace vesk
   {
     ++update_count_;
     unsigned p = live_lookup_.index_of(H, d);
-    auto [r, m] = roots_->pop(static_cast<int>(todo.size()) - 1);
+    int top = static_cast<int>(todo.size()) - 1;
+    // Most back edges stay inside the top component: its root takes the
+    // marks in place.
+    if (p >= static_cast<unsigned>(todo[roots_->top_value(top)].position))
+      {
+        if (with_marks)
+          roots_->unite_top(top, todo.back().lasttr->acceptance_marks());
+        else
+          roots_->update_top(top, nullptr, std::numeric_limits<int>::max());
+        return roots_->top_marks(top);
+      }
+    auto [r, m] = roots_->pop(top);
     if (with_marks)
       m |= todo.back().lasttr->acceptance_marks();
     assert(todo[r].state);
     // The top root is absorbed as well when the back edge leaves its
     // component: a worker that passes the unions on must unite it too, or
     // its state outlives the component's death in the shared union-find.
-    if (p < static_cast<unsigned>(todo[r].position))
-      root_merged(d, todo[r].state, m);
+    root_merged(d, todo[r].state, m);
     while (p < static_cast<unsigned>(todo[r].position))
       {
         ++merge_pop_count_;

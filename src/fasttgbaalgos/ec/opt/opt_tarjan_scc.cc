@@ -73,11 +73,17 @@ namespace vesk
   opt_tarjan_scc::lower_low_link(const fasttgba_state* d, bool with_marks)
   {
     ++update_count_;
-    auto [ll, m] = dstack_->pop(todo.back().position);
+    int position = todo.back().position;
+    int index = live_lookup_.index_of(H, d);
+    // The top entry takes the lower low-link and the marks in place.
     if (with_marks)
-      m |= todo.back().lasttr->acceptance_marks();
-    dstack_->push_marked(std::min(ll, live_lookup_.index_of(H, d)), m);
-    return m.all();
+      {
+        markset marks = todo.back().lasttr->acceptance_marks();
+        dstack_->update_top(position, &marks, index);
+      }
+    else
+      dstack_->update_top(position, nullptr, index);
+    return dstack_->top_marks(position).all();
   }
 
   void
