@@ -226,9 +226,8 @@ namespace vesk
   product_state_pool::thread_share&
   product_state_pool::share()
   {
-    for (thread_share& s : shares_)
-      if (s.serial == serial_)
-        return s;
+    if (thread_share* s = held_share())
+      return *s;
     thread_share* free = nullptr;
     for (thread_share& s : shares_)
       if (!s.serial)
