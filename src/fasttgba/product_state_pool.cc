@@ -261,14 +261,7 @@ namespace vesk
         hand_out(s);
       }
     if (s.free)
-      {
-        link* record = s.free;
-        s.free = record->next;
-        if (!s.free)
-          s.free_tail = nullptr;
-        unpoison_record(record);
-        return record;
-      }
+      return take_free(s);
     if (static_cast<std::size_t>(s.end - s.start) < element_size_)
       map_chunk(s, chunk_count() == 0);
     void* record = s.start;

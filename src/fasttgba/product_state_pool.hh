@@ -58,12 +58,7 @@ namespace vesk
       thread_share* s = held_share();
       if (!s || !s->free)
         return allocate_more();
-      link* record = s->free;
-      s->free = record->next;
-      if (!s->free)
-        s->free_tail = nullptr;
-      unpoison_record(record);
-      return record;
+      return take_free(*s);
     }
     void
     release(void* record)
@@ -153,6 +148,17 @@ namespace vesk
     thread_share& share();
     // allocate() when the thread's free list of this pool is empty.
     void* allocate_more();
+    // The first record of the free list of s, which is not empty.
+    link*
+    take_free(thread_share& s) const
+    {
+      link* record = s.free;
+      s.free = record->next;
+      if (!s.free)
+        s.free_tail = nullptr;
+      unpoison_record(record);
+      return record;
+    }
     // Under the address sanitizer, a released record is poisoned but for
     // its link, until it is handed out again: a state used after its last
     // reference is gone (or after a dead store packed it) is reported

@@ -38,7 +38,7 @@ namespace vesk
   std::pair<int, markset>
   generic_stack::unpack(const entry& e) const
   {
-    return {e.value, e.marks ? *e.marks : empty_};
+    return {e.value, marks_of(e.marks)};
   }
 
   std::size_t
@@ -101,8 +101,7 @@ namespace vesk
   const markset&
   generic_stack::top_marks(int) const
   {
-    const entry& e = stack_.back();
-    return e.marks ? *e.marks : empty_;
+    return marks_of(stack_.back().marks);
   }
 
   unsigned
@@ -148,7 +147,7 @@ namespace vesk
           cstack_.pop_back();
         return {position, empty_};
       }
-    std::pair<int, markset> res{e.value, e.marks ? *e.marks : empty_};
+    std::pair<int, markset> res{e.value, marks_of(e.marks)};
     copies_.recycle(std::move(e.marks));
     cstack_.pop_back();
     return res;
@@ -160,7 +159,7 @@ namespace vesk
     const centry& e = cstack_.back();
     if (e.run)
       return {position, empty_};
-    return {e.value, e.marks ? *e.marks : empty_};
+    return {e.value, marks_of(e.marks)};
   }
 
   int
@@ -191,7 +190,7 @@ namespace vesk
   compressed_generic_stack::top_marks(int) const
   {
     const centry& e = cstack_.back();
-    return e.run || !e.marks ? empty_ : *e.marks;
+    return e.run ? empty_ : marks_of(e.marks);
   }
 
   stack_of_roots::stack_of_roots(const acc_dict& acc) : empty_(acc)

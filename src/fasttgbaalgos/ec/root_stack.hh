@@ -99,6 +99,12 @@ namespace vesk
       return e.value;
     }
     std::pair<int, markset> unpack(const entry& e) const;
+    // The marks an entry owns, or the shared empty set.
+    const markset&
+    marks_of(const std::unique_ptr<markset>& owned) const
+    {
+      return owned ? *owned : empty_;
+    }
 
     std::deque<entry> stack_;
     markset empty_;
