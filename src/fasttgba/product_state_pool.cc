@@ -103,8 +103,6 @@ namespace vesk
           munmap(mapped, chunk - static_cast<char*>(mapped));
         if (chunk + length != end)
           munmap(chunk + length, end - (chunk + length));
-        // Advice only: without huge pages the chunk works the same.
-        (void) madvise(chunk, length, MADV_HUGEPAGE);
       }
     auto* head = reinterpret_cast<chunk_header*>(chunk);
     head->length = length;

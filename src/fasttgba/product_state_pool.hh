@@ -22,9 +22,13 @@ namespace vesk
   // A free-list allocator of fixed-size records, carved out of large chunks
   // mapped from the system: a pool's first chunk holds about a megabyte,
   // the later ones, of a pool that serves a large search, are four times
-  // that, aligned on huge pages and offered to the kernel as such, since a
-  // search reads its states in no order and a miss in the address
-  // translation then costs as much as the miss in the cache.  Released
+  // that, aligned on huge pages, which a kernel that backs memory with huge
+  // pages by default then uses.  The pool does not ask for them: where a
+  // hypervisor backs the guest's huge pages lazily, the first touch of one
+  // can cost several times the small pages it replaces, and a search
+  // touches most of its records once (on such a host, a search of a giant
+  // component of a million states ran about a fifth faster on small
+  // pages, its deep stack holding an iterator per state).  Released
   // records are reused most recent first; chunks go back to the system
   // only when the pool is destroyed.  Allocation and release are safe from
   // several threads.

@@ -33,9 +33,9 @@ TEST(product_state_pool, records_released_by_a_thread_that_ended_are_reused)
   EXPECT_EQ(p.chunk_count(), 1u);
 }
 
-// A pool that outgrows its first chunk maps larger ones (on huge pages
-// where the kernel grants them): four chunks' worth of records fit in two,
-// each record apart from every other.
+// A pool that outgrows its first chunk maps larger ones (aligned on huge
+// pages): four chunks' worth of records fit in two, each record apart from
+// every other.
 TEST(product_state_pool, later_chunks_are_larger)
 {
   product_state_pool p(48);

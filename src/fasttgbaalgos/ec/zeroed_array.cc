@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace vesk
 {
@@ -26,9 +25,6 @@ namespace vesk
     void* p = std::aligned_alloc(huge_block_bytes, length);
     if (!p)
       throw std::bad_alloc();
-    // Advice only: pages already resident stay small, and without huge
-    // pages the block works the same.
-    (void) madvise(p, length, MADV_HUGEPAGE);
     std::memset(p, 0, bytes);
     return p;
   }
