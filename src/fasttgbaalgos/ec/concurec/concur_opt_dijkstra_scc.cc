@@ -41,7 +41,7 @@ namespace vesk
   bool
   concur_opt_dijkstra_ec::merge_on_back_edge(const fasttgba_state* d)
   {
-    return merge(d, true).all();
+    return merge(d, true);
   }
 
   std::string

@@ -84,7 +84,7 @@ namespace vesk
   bool
   dijkstra_async::merge_on_back_edge(const fasttgba_state* d)
   {
-    return merge(d, true).all();
+    return merge(d, true);
   }
 
   void

@@ -64,7 +64,7 @@ namespace vesk
     return live_lookup_.status(H, *deadstore_, d);
   }
 
-  markset
+  bool
   opt_dijkstra_scc::merge(const fasttgba_state* d, bool with_marks)
   {
     ++update_count_;
@@ -78,7 +78,7 @@ namespace vesk
           roots_->unite_top(top, todo.back().lasttr->acceptance_marks());
         else
           roots_->update_top(top, nullptr, std::numeric_limits<int>::max());
-        return roots_->top_marks(top);
+        return roots_->top_marks(top).all();
       }
     auto [r, m] = roots_->pop(top);
     if (with_marks)
@@ -102,7 +102,7 @@ namespace vesk
         r = r2;
       }
     roots_->push_marked(r, m);
-    return m;
+    return m.all();
   }
 
   bool
@@ -163,6 +163,6 @@ namespace vesk
   bool
   opt_dijkstra_ec::merge_on_back_edge(const fasttgba_state* d)
   {
-    return merge(d, true).all();
+    return merge(d, true);
   }
 }

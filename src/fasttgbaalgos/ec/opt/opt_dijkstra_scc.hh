@@ -48,9 +48,9 @@ namespace vesk
 
   protected:
     // The merge of a back edge to d; with_marks unites the marks of the
-    // merged components and of the edges between them.  Returns the marks
-    // of the merged component.
-    markset merge(const fasttgba_state* d, bool with_marks);
+    // merged components and of the edges between them.  Returns whether
+    // the merged component carries every mark (an accepting cycle).
+    bool merge(const fasttgba_state* d, bool with_marks);
     // Closes the component rooted at s, numbered k, which just left the
     // stack: its states move to the dead store (parallel workers keep them
     // in a shared structure instead).  True when s was alone in it.
