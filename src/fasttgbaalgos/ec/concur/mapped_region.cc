@@ -79,9 +79,11 @@ namespace vesk
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED)
       allocation_failure();
-    // Advice only, as for the checks' other large blocks: the shared
-    // tables are read at random, one translation miss per probe on small
-    // pages, and a page fault for each 4 KiB as they fill.
+    // Advice only.  The shared tables are read at random by every worker
+    // at once, one translation miss per probe on small pages.  Unlike a
+    // check's own blocks (see zeroed_array.hh), which it mostly touches
+    // once, they keep the advice: without it, eight workers on one giant
+    // component ran slower.
     (void) madvise(start, length, MADV_HUGEPAGE);
     auto begin = reinterpret_cast<std::uintptr_t>(start);
     std::uintptr_t aligned = (begin + alignment - 1) & ~(alignment - 1);
