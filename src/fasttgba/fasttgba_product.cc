@@ -1,6 +1,7 @@
 #include "fasttgba/fasttgba_product.hh"
 
 #include "fasttgba/fasttgba_explicit.hh"
+#include "misc/hashfunc.hh"
 
 #include <bit>
 #include <cassert>
@@ -23,19 +24,6 @@ namespace vesk
     // With the heap's header, 80 bytes.
     static_assert(sizeof(fast_product_iterator) == 80,
                   "a product iterator is 80 bytes");
-
-    // Thomas Wang's 32-bit integer mix, on the 64-bit hash.
-    std::uint64_t
-    mix(std::uint64_t k)
-    {
-      k += ~(k << 15);
-      k ^= k >> 10;
-      k += k << 3;
-      k ^= k >> 6;
-      k += ~(k << 11);
-      k ^= k >> 16;
-      return k;
-    }
 
     const fast_product_state*
     new_product_state(product_state_pool* pool, const fasttgba_state* left,
@@ -149,7 +137,7 @@ namespace vesk
                                          bool borrows_left, bool borrows_right)
     : left_(left), right_(right), refs_(1), borrows_left_(borrows_left),
       borrows_right_(borrows_right), pool_(pool),
-      hash_(mix(left->hash_value()) ^ mix(right->hash_value()))
+      hash_(ordered_pair_hash(left->hash_value(), right->hash_value()))
   {
   }
 
@@ -213,8 +201,8 @@ namespace vesk
   std::size_t
   fast_product_state::packed_hash(const packed_form& p)
   {
-    return mix(p.left->hash_value())
-      ^ mix(fast_explicit_state::hash_of_id(p.right_id));
+    return ordered_pair_hash(p.left->hash_value(),
+                             fast_explicit_state::hash_of_id(p.right_id));
   }
 
   fast_product_iterator::fast_product_iterator(fasttgba_succ_iterator* left,

@@ -20,6 +20,23 @@ namespace vesk
     return k;
   }
 
+  // The hash of an ordered pair whose parts hash to l and r.  Products
+  // of an automaton with a copy of itself (or with a complement or a
+  // reduced form of the same structure, all numbered from 0) pair equal
+  // states along their whole search, so the combine must neither vanish
+  // on equal parts nor be symmetric, as a plain XOR of the two mixes is.
+  // The right part is mixed after flipping bits of a fixed odd word: the
+  // mix is one-to-one, so mix(x) ^ mix(x ^ k) is never 0, and (a, b)
+  // hashes as (b, a) only by chance.  Both parts still reach every bit of the result,
+  // low bits included, which tables that take a hash modulo their size
+  // use as they are (rotating one mix instead left the low bits to the
+  // left part alone, the mix of a small number varying in its low half).
+  inline std::uint64_t
+  ordered_pair_hash(std::uint64_t l, std::uint64_t r)
+  {
+    return integer_hash_mix(l) ^ integer_hash_mix(r ^ 0x9e3779b97f4a7c15u);
+  }
+
   // Number labels of explicit automata hash to themselves.
   struct identity_hash
   {

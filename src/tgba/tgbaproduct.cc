@@ -97,9 +97,7 @@ namespace vesk
   std::size_t
   state_product::hash_value() const
   {
-    std::uint64_t l = integer_hash_mix(left_->hash_value());
-    std::uint64_t r = integer_hash_mix(right_->hash_value());
-    return l ^ r;
+    return ordered_pair_hash(left_->hash_value(), right_->hash_value());
   }
 
   state*

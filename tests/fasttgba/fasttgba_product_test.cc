@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -293,8 +294,8 @@ TEST(fasttgba_product, equal_pairs_are_equal_states_and_references_balance)
     EXPECT_EQ(x->compare_to(y), 0);
     EXPECT_TRUE(fasttgba_state_ptr_equal()(x, y));
     EXPECT_EQ(x->hash_value(), y->hash_value());
-    // mix(1) xor mix(3), computed independently.
-    EXPECT_EQ(x->hash_value(), 1229494125u);
+    // mix(1) xor mix(3 xor 0x9e3779b97f4a7c15), computed independently.
+    EXPECT_EQ(x->hash_value(), 0xd7dace8d776f1873u);
     EXPECT_EQ(left.live() + right.live(), 4);
     const fasttgba_state* z = x->add_reference();
     x->release_reference();
@@ -316,6 +317,92 @@ TEST(fasttgba_product, equal_pairs_are_equal_states_and_references_balance)
     d->release_reference();
   }
   EXPECT_EQ(left.live() + right.live(), 0);
+}
+
+namespace
+{
+  // The hash of every reachable state of a, by the state's text.  Each
+  // state is met along every transition that reaches it, as a new record
+  // each time: all of them must hash alike.
+  std::map<std::string, std::size_t>
+  reachable_hashes(const fasttgba& a)
+  {
+    std::map<std::string, std::size_t> res;
+    std::deque<const fasttgba_state*> todo = {a.initial_state()};
+    res[a.state_to_string(todo.front())] = todo.front()->hash_value();
+    while (!todo.empty())
+      {
+        const fasttgba_state* s = todo.front();
+        todo.pop_front();
+        std::unique_ptr<fasttgba_succ_iterator> it(a.successors(s));
+        for (it->to_first(); !it->done(); it->to_next())
+          {
+            const fasttgba_state* d = it->destination();
+            auto [known, added] =
+              res.emplace(a.state_to_string(d), d->hash_value());
+            EXPECT_EQ(known->second, d->hash_value()) << known->first;
+            if (added)
+              todo.push_back(d);
+            else
+              d->release_reference();
+          }
+        s->release_reference();
+      }
+    return res;
+  }
+
+  // Every state of n to every state, unlabelled.
+  std::vector<test::fast_edge>
+  complete_edges(int n)
+  {
+    std::vector<test::fast_edge> edges;
+    for (int s = 0; s < n; ++s)
+      for (int d = 0; d < n; ++d)
+        edges.push_back({s, d});
+    return edges;
+  }
+}
+
+// Automata built apart number their states alike, so products of an
+// automaton with itself or a copy pair equal numbers, and every pair shows
+// up swapped too.  Over complete graphs, where every pair (and pair of
+// pairs) is reachable, no two states may share a hash: neither the
+// diagonal nor swapped pairs, whatever the operands' classes.
+TEST(fasttgba_product, states_that_differ_hash_apart)
+{
+  fast_tables t;
+  auto a = test::make_explicit(t, 0, complete_edges(20));
+  auto copy = test::make_explicit(t, 0, complete_edges(20));
+  counting_automaton on_the_fly(t, 0, complete_edges(20));
+  auto small = test::make_explicit(t, 0, complete_edges(6));
+  fasttgba_product self(a.get(), a.get());
+  fasttgba_product with_copy(a.get(), copy.get());
+  fasttgba_product mixed(&on_the_fly, a.get());
+  fasttgba_product small_square(small.get(), small.get());
+  fasttgba_product left_nested(&small_square, small.get());
+  fasttgba_product square_of_squares(&small_square, &small_square);
+  struct
+  {
+    const char* name;
+    const fasttgba& product;
+    std::size_t states;
+  } cases[] = {
+    {"self", self, 20 * 20},
+    {"copy", with_copy, 20 * 20},
+    {"on the fly", mixed, 20 * 20},
+    {"product on the left", left_nested, 6 * 6 * 6},
+    {"product of products", square_of_squares, 6 * 6 * 6 * 6},
+  };
+  for (const auto& c : cases)
+    {
+      std::map<std::string, std::size_t> hashes = reachable_hashes(c.product);
+      ASSERT_EQ(hashes.size(), c.states) << c.name;
+      std::set<std::size_t> distinct;
+      for (const auto& [text, h] : hashes)
+        distinct.insert(h);
+      EXPECT_EQ(distinct.size(), c.states) << c.name;
+    }
+  EXPECT_EQ(on_the_fly.live(), 0);
 }
 
 TEST(fasttgba_product, pool_chunks_hold_21843_records_and_reuse_released_ones)

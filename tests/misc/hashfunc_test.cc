@@ -25,6 +25,25 @@ namespace
       EXPECT_EQ(vesk::integer_hash_mix(k.in), k.out) << k.in;
   }
 
+  // Values worked out independently: mix(l) ^ mix(r ^ 0x9e3779b97f4a7c15).
+  // Equal parts do not cancel, and swapped parts hash apart.
+  TEST(ordered_pair_hash, known_values)
+  {
+    struct known
+    {
+      std::uint64_t l;
+      std::uint64_t r;
+      std::uint64_t out;
+    };
+    for (known k : {known{0, 0, 0xd7dace8d21a3b106u},
+                    known{5, 5, 0xd7dace8bb3d666b9u},
+                    known{1, 3, 0xd7dace8d776f1873u},
+                    known{3, 1, 0xd7dace95c27b7057u},
+                    known{0xffffffffffffffffu, 0, 0x6e13774402d7b29cu}})
+      EXPECT_EQ(vesk::ordered_pair_hash(k.l, k.r), k.out)
+        << k.l << ", " << k.r;
+  }
+
   TEST(hash_functors, identity_and_pointer_spread)
   {
     EXPECT_EQ(vesk::identity_hash()(42), 42u);

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -239,6 +241,86 @@ namespace
     p.reset();
     EXPECT_EQ(d.var_refs.at(bdd_var(a)).size(), 1u);
     EXPECT_EQ(d.var_refs.at(bdd_var(c)).size(), 1u);
+  }
+
+  // Every state of n to every state.
+  std::vector<test::graph_edge>
+  complete_graph(int n)
+  {
+    std::vector<test::graph_edge> edges;
+    for (int s = 0; s < n; ++s)
+      for (int d = 0; d < n; ++d)
+        edges.push_back({s, d});
+    return edges;
+  }
+
+  // The hashes of a's reachable states, by text; a state reached again
+  // must hash as it did the first time.
+  std::map<std::string, std::size_t>
+  reachable_hashes(const tgba& a)
+  {
+    std::map<std::string, std::size_t> res;
+    std::vector<state*> todo = {a.initial_state()};
+    res[a.state_to_string(todo.back())] = todo.back()->hash_value();
+    while (!todo.empty())
+      {
+        state* s = todo.back();
+        todo.pop_back();
+        std::unique_ptr<tgba_succ_iterator> it(a.successors(s));
+        for (it->to_first(); !it->done(); it->to_next())
+          {
+            state* d = it->destination();
+            auto [known, added] =
+              res.emplace(a.state_to_string(d), d->hash_value());
+            EXPECT_EQ(known->second, d->hash_value()) << known->first;
+            if (added)
+              todo.push_back(d);
+            else
+              d->release();
+          }
+        s->release();
+      }
+    return res;
+  }
+
+  // Automata built apart number their states alike: a product of an
+  // automaton with itself or a copy pairs equal numbers, and meets every
+  // pair swapped too.  Over complete graphs, where every pair is
+  // reachable, no two states may share a hash.
+  TEST(tgba_product, states_that_differ_hash_apart)
+  {
+    bdd_dict d;
+    graph_automaton a(&d, 0, complete_graph(12));
+    graph_automaton copy(&d, 0, complete_graph(12));
+    graph_automaton small(&d, 0, complete_graph(4));
+    {
+      tgba_product self(&a, &a);
+      tgba_product with_copy(&a, &copy);
+      tgba_product square(&small, &small);
+      tgba_product square_of_squares(&square, &square);
+      struct
+      {
+        const char* name;
+        const tgba& product;
+        std::size_t states;
+      } cases[] = {
+        {"self", self, 12 * 12},
+        {"copy", with_copy, 12 * 12},
+        {"product of products", square_of_squares, 4 * 4 * 4 * 4},
+      };
+      for (const auto& c : cases)
+        {
+          std::map<std::string, std::size_t> hashes =
+            reachable_hashes(c.product);
+          ASSERT_EQ(hashes.size(), c.states) << c.name;
+          std::set<std::size_t> distinct;
+          for (const auto& [text, h] : hashes)
+            distinct.insert(h);
+          EXPECT_EQ(distinct.size(), c.states) << c.name;
+        }
+    }
+    EXPECT_EQ(a.live(), 0);
+    EXPECT_EQ(small.live(), 0);
   }
 
   // The product's states share records: a duplicate is the same record,
