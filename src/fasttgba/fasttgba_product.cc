@@ -21,7 +21,7 @@ namespace vesk
       (sizeof(fast_product_state) + alignof(std::max_align_t) - 1)
       / alignof(std::max_align_t) * alignof(std::max_align_t);
     static_assert(record_size == 48, "a product state record is 48 bytes");
-    // With the heap's header, 80 bytes.
+    // A search holds one per state on its stack: it stays small.
     static_assert(sizeof(fast_product_iterator) == 80,
                   "a product iterator is 80 bytes");
 
@@ -203,16 +203,6 @@ namespace vesk
   {
     return ordered_pair_hash(p.left->hash_value(),
                              fast_explicit_state::hash_of_id(p.right_id));
-  }
-
-  fast_product_iterator::fast_product_iterator(fasttgba_succ_iterator* left,
-                                               fasttgba_succ_iterator* right,
-                                               product_state_pool* pool,
-                                               bool right_marks_only)
-    : heap_(left), pool_(pool), right_marks_only_(right_marks_only),
-      second_(right)
-  {
-    classify();
   }
 
   fast_product_iterator::fast_product_iterator(

@@ -102,10 +102,6 @@ namespace vesk
   class fast_product_iterator : public fasttgba_succ_iterator
   {
   public:
-    // Takes over both operand iterators.
-    fast_product_iterator(fasttgba_succ_iterator* left,
-                          fasttgba_succ_iterator* right,
-                          product_state_pool* pool, bool right_marks_only);
     // The iterator over the successors of s, whose operands left and
     // right are explicit automata when left_explicit and right_explicit
     // say so: one iterator of those is kept inside this one instead of on
@@ -178,8 +174,8 @@ namespace vesk
       return inside_ == left_inside ? heap_ : second_;
     }
 
-    // The iterator keeps every word it can spare: it is 80 bytes (on the
-    // heap, 72 took 80 with the heap's header).
+    // The iterator keeps every word it can spare: a search holds one for
+    // every state on its stack, each in an 80-byte record of a pool.
     fasttgba_succ_iterator* heap_ = nullptr;
     product_state_pool* pool_;
     // The pool whose record holds the iterator, null on the heap.
@@ -253,8 +249,8 @@ namespace vesk
     const fasttgba* right_;
     mutable product_state_pool pool_;
     // A search keeps an iterator for each state on its stack and makes one
-    // for every state it enters: records of a pool come back hot, cost no
-    // call to the heap, and lie on huge pages in a large search.
+    // for every state it enters: records of a pool come back hot and cost
+    // no call to the heap.
     mutable product_state_pool iterator_pool_;
     bool right_marks_only_;
     // The operands are explicit automata, whose states the product borrows.
