@@ -10,6 +10,7 @@
 #include "support/automata.hh"
 #include "support/emptiness.hh"
 #include "tgba/bdddict.hh"
+#include "tgba/succiter.hh"
 #include "tgba/tgbatba.hh"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,242 @@ TEST(replay_run, defects)
     EXPECT_EQ(replay(&g, open.get(), false, false), "");
   }
   EXPECT_EQ(g.live(), 0);
+}
+
+namespace
+{
+  // An automaton that notes its accepting transitions, to show where
+  // replay_run puts a transition's note.
+  class noted_graph : public graph_automaton
+  {
+  public:
+    using graph_automaton::graph_automaton;
+
+    std::string
+    transition_to_string(const tgba_succ_iterator* j) const override
+    {
+      return j->transition_acceptance() == bddfalse ? "" : "marked";
+    }
+  };
+
+  struct replay_case
+  {
+    const char* what;
+    std::vector<graph_edge> (*edges)(const vars&) = replay_edges;
+    int initial = 0;
+    bool acceptance = true;
+    bool noted = false;
+    std::vector<int> prefix;
+    std::vector<int> cycle;
+    // Spoils the run built from prefix and cycle, if not null.
+    void (*spoil)(const vars&, tgba_run&) = nullptr;
+    bool accepted;
+    std::string listing;
+    std::string debug;
+  };
+}
+
+// Every way through replay_run, each with both listings.
+TEST(replay_run, cases)
+{
+  std::vector<replay_case> cases{
+    {.what = "no prefix",
+     .initial = 2,
+     .prefix = {},
+     .cycle = {2, 3},
+     .accepted = true,
+     .listing = "No prefix.\nCycle:\n  s2\n  |  a\t{Acc[f]}\n"
+                "  s3\n  |  1\t{Acc[g]}\n",
+     .debug = "state 1 in cycle: s2\n"
+              "transition with label=a and acc={Acc[f]}\n"
+              "state 2 in cycle: s3\n"
+              "transition with label=1 and acc={Acc[g]}\n"
+              "all acceptance conditions ({Acc[g], Acc[f]}) have been seen\n"},
+    // Said once, though the cycle goes on.
+    {.what = "all acceptance conditions seen before the cycle ends",
+     .prefix = {0, 1, 2},
+     .cycle = {3, 2, 3},
+     .accepted = true,
+     .listing = "Prefix:\n  s0\n  |  a\t\n  s1\n  |  b\t\n  s2\nCycle:\n"
+                "  |  a\t{Acc[f]}\n  s3\n  |  1\t{Acc[g]}\n"
+                "  s2\n  |  a\t{Acc[f]}\n  s3\n  |  b\t\n",
+     .debug = debug_start
+       + "state 3 in prefix: s2\n"
+         "transition with label=a and acc={Acc[f]}\n"
+         "state 4 in cycle: s3\n"
+         "transition with label=1 and acc={Acc[g]}\n"
+         "state 5 in cycle == 3: s2\n"
+         "transition with label=a and acc={Acc[f]}\n"
+         "all acceptance conditions ({Acc[g], Acc[f]}) have been seen\n"
+         "state 6 in cycle == 4: s3\n"
+         "transition with label=b and acc=\n"},
+    // The first transition with the step's label and acceptance
+    // conditions goes elsewhere; the second is the step's.
+    {.what = "a later transition with the same label",
+     .edges =
+       [](const vars& v) {
+         return std::vector<graph_edge>{
+           {0, 1, v.a}, {0, 2, v.a}, {1, 1, v.b}, {2, 2, v.b, v.all}};
+       },
+     .prefix = {0},
+     .cycle = {2},
+     .accepted = true,
+     .listing = "Prefix:\n  s0\nCycle:\n  |  a\t\n  s2\n"
+                "  |  b\t{Acc[g], Acc[f]}\n",
+     .debug = "state 1 in prefix: s0\n"
+              "transition with label=a and acc=\n"
+              "state 2 in cycle: s2\n"
+              "transition with label=b and acc={Acc[g], Acc[f]}\n"
+              "all acceptance conditions ({Acc[g], Acc[f]}) have been seen\n"},
+    // Nothing to see: the first step of the cycle sees it all.
+    {.what = "no acceptance condition",
+     .edges =
+       [](const vars& v) {
+         return std::vector<graph_edge>{{0, 1, v.a}, {1, 1, v.b}};
+       },
+     .acceptance = false,
+     .prefix = {0},
+     .cycle = {1},
+     .accepted = true,
+     .listing = "Prefix:\n  s0\nCycle:\n  |  a\t\n  s1\n  |  b\t\n",
+     .debug = "state 1 in prefix: s0\n"
+              "transition with label=a and acc=\n"
+              "state 2 in cycle: s1\n"
+              "transition with label=b and acc=\n"
+              "all acceptance conditions () have been seen\n"},
+    {.what = "noted transitions",
+     .noted = true,
+     .prefix = {0, 1},
+     .cycle = {2, 3},
+     .accepted = true,
+     .listing =
+       "Prefix:\n  s0\n  |  a\t\n  s1\nCycle:\n  |  b\t\n"
+       "  s2\n  |   markeda\t{Acc[f]}\n  s3\n  |   marked1\t{Acc[g]}\n",
+     .debug = debug_start
+       + "state 3 in cycle: s2\n"
+         "transition marked with label=a and acc={Acc[f]}\n"
+         "state 4 in cycle: s3\n"
+         "transition marked with label=1 and acc={Acc[g]}\n"
+         "all acceptance conditions ({Acc[g], Acc[f]}) have been seen\n"},
+    {.what = "no prefix, not from the initial state",
+     .prefix = {},
+     .cycle = {2, 3},
+     .accepted = false,
+     .listing = "No prefix.\nCycle:\n",
+     .debug = "ERROR: First state of run (in cycle): s2\n"
+              "does not match initial state of automata: s0\n"},
+    {.what = "acceptance conditions of no transition",
+     .prefix = {0, 1},
+     .cycle = {2, 3},
+     .spoil = [](const vars&, tgba_run& r) { r.cycle.front().acc = bddfalse; },
+     .accepted = false,
+     .listing = "Prefix:\n  s0\n  |  a\t\n  s1\nCycle:\n  |  b\t\n  s2\n",
+     .debug = debug_start
+       + "state 3 in cycle: s2\n"
+         "ERROR: no transition with label=a and acc= leaving state 3 "
+         "for state s3\n"
+         "The following transitions leave state 3:\n"
+         "  * label=a and acc={Acc[f]} going to s3\n"},
+    // The step's label and acceptance conditions are those of s1 -> s2.
+    {.what = "prefix that does not lead to the cycle",
+     .prefix = {0, 1},
+     .cycle = {3},
+     .spoil = [](const vars& v, tgba_run& r) { r.prefix.back().label = v.b; },
+     .accepted = false,
+     .listing = "Prefix:\n  s0\n  |  a\t\n  s1\nCycle:\n",
+     .debug = "state 1 in prefix: s0\n"
+              "transition with label=a and acc=\n"
+              "state 2 in prefix: s1\n"
+              "ERROR: no transition with label=b and acc= leaving state 2 "
+              "for state s3\n"
+              "The following transitions leave state 2:\n"
+              "  * label=b and acc= going to s2\n"},
+    // The last step is that of s3 -> s3.
+    {.what = "cycle that does not end on its first state",
+     .noted = true,
+     .prefix = {0, 1},
+     .cycle = {2, 3},
+     .spoil =
+       [](const vars& v, tgba_run& r) {
+         r.cycle.back().label = v.b;
+         r.cycle.back().acc = bddfalse;
+       },
+     .accepted = false,
+     .listing = "Prefix:\n  s0\n  |  a\t\n  s1\nCycle:\n  |  b\t\n"
+                "  s2\n  |   markeda\t{Acc[f]}\n  s3\n",
+     .debug = debug_start
+       + "state 3 in cycle: s2\n"
+         "transition marked with label=a and acc={Acc[f]}\n"
+         "state 4 in cycle: s3\n"
+         "ERROR: no transition with label=b and acc= leaving state 4 "
+         "for state s2\n"
+         "The following transitions leave state 4:\n"
+         "  * marked label=1 and acc={Acc[g]} going to s2\n"
+         "  * label=b and acc= going to s3\n"},
+    {.what = "state without successor",
+     .edges =
+       [](const vars& v) {
+         return std::vector<graph_edge>{{0, 1, v.a}};
+       },
+     .prefix = {0},
+     .cycle = {1},
+     .accepted = false,
+     .listing = "Prefix:\n  s0\nCycle:\n  |  a\t\n  s1\n",
+     .debug = "state 1 in prefix: s0\n"
+              "transition with label=a and acc=\n"
+              "state 2 in cycle: s1\n"
+              "ERROR: no transition with label=1 and acc= leaving state 2 "
+              "for state s1\n"
+              "The following transitions leave state 2:\n"},
+    // Acc[f] is seen in the prefix only.
+    {.what = "cycle that misses an acceptance condition",
+     .prefix = {0, 1, 2},
+     .cycle = {3},
+     .accepted = false,
+     .listing = "Prefix:\n  s0\n  |  a\t\n  s1\n  |  b\t\n  s2\nCycle:\n"
+                "  |  a\t{Acc[f]}\n  s3\n  |  b\t\n",
+     .debug = debug_start
+       + "state 3 in prefix: s2\n"
+         "transition with label=a and acc={Acc[f]}\n"
+         "state 4 in cycle: s3\n"
+         "transition with label=b and acc=\n"
+         "ERROR: The cycle's acceptance conditions () do not\n"
+         "match those of the automata ({Acc[g], Acc[f]}\n"},
+    {.what = "neither prefix nor cycle",
+     .prefix = {},
+     .cycle = {},
+     .accepted = false,
+     .listing = "",
+     .debug = ""},
+  };
+  for (const replay_case& c : cases)
+    {
+      vars v;
+      std::vector<graph_edge> edges = c.edges(v);
+      bdd all = c.acceptance ? v.all : bddfalse;
+      bdd neg = c.acceptance ? v.neg : bddtrue;
+      std::unique_ptr<graph_automaton> g;
+      if (c.noted)
+        g = std::make_unique<noted_graph>(&v.dict, c.initial, edges, all, neg);
+      else
+        g = std::make_unique<graph_automaton>(&v.dict, c.initial, edges, all,
+                                              neg);
+      {
+        std::unique_ptr<tgba_run> run =
+          make_run(g.get(), edges, c.prefix, c.cycle);
+        if (c.spoil)
+          c.spoil(v, *run);
+        for (bool debug : {false, true})
+          {
+            std::ostringstream os;
+            EXPECT_EQ(replay_run(os, g.get(), run.get(), debug), c.accepted)
+              << c.what << (debug ? " (debug)" : "");
+            EXPECT_EQ(os.str(), debug ? c.debug : c.listing)
+              << c.what << (debug ? " (debug)" : "");
+          }
+      }
+      EXPECT_EQ(g->live(), 0) << c.what;
+    }
 }
 
 // A run of the state-based degeneralization projects onto a run of the
