@@ -145,6 +145,32 @@ TEST(product_state_pool, a_thread_alternating_many_pools_reuses_every_record)
     EXPECT_EQ(p->chunk_count(), 1u);
 }
 
+// A product of three products over a system with pools of its own makes a
+// thread alternate between eight pools at every step: it keeps a share of
+// each, so that the records it released stay its own instead of going back
+// to their pools (and another thread asking for one gets a fresh one).
+TEST(product_state_pool, a_thread_keeps_a_share_of_eight_pools)
+{
+  const std::size_t n = 8;
+  std::vector<std::unique_ptr<product_state_pool>> pools;
+  for (std::size_t i = 0; i < n; ++i)
+    pools.push_back(std::make_unique<product_state_pool>(48));
+  std::vector<void*> released(n);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < n; ++i)
+      {
+        released[i] = pools[i]->allocate();
+        pools[i]->release(released[i]);
+      }
+  std::vector<void*> elsewhere(n);
+  std::thread([&] {
+    for (std::size_t i = 0; i < n; ++i)
+      elsewhere[i] = pools[i]->allocate();
+  }).join();
+  for (std::size_t i = 0; i < n; ++i)
+    EXPECT_NE(elsewhere[i], released[i]) << i;
+}
+
 namespace
 {
   constexpr std::size_t record_bytes = 48;
