@@ -41,12 +41,13 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 # label (their directory) matches tsan_labels; the executables that are
 # not built there carry no label, so ctest leaves them out, and a label
 # that matches nothing fails the stage instead of passing it empty.
-# The lock-free layer, four threads checking one fast product with swarm
-# orders, and the parallel check's workers and policies (on fewer random
-# automata than in the sanitizer build).
-tsan_targets=(test_fasttgbaalgos_ec_concur test_fasttgbaalgos_ec_opt_threads
-              test_fasttgbaalgos_ec_concurec)
-tsan_labels='^fasttgbaalgos/ec/(concur(ec)?|opt/threads)$'
+# The fast automata with the pools of product states that the worker
+# threads share, the lock-free layer, four threads checking one fast
+# product with swarm orders, and the parallel check's workers and policies
+# (on fewer random automata than in the sanitizer build).
+tsan_targets=(test_fasttgba test_fasttgbaalgos_ec_concur
+              test_fasttgbaalgos_ec_opt_threads test_fasttgbaalgos_ec_concurec)
+tsan_labels='^(fasttgba|fasttgbaalgos/ec/(concur(ec)?|opt/threads))$'
 if [ "${#tsan_targets[@]}" -gt 0 ]; then
   [ -f build-tsan/build.ninja ] ||
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZER=thread

@@ -35,16 +35,21 @@ namespace vesk
   //
   // Every product state is allocated and released through here, by every
   // worker thread at once, so the hot path takes no lock: each thread
-  // keeps the free list and the unused part of a chunk of each of the few
-  // pools it last used (a record released by another thread joins that
-  // thread's list).  A few, because a thread often alternates between
-  // pools at every step: a product of products, or a product whose left
-  // operand recycles its own states through a pool.  A thread that turns
-  // to one pool more, or ends, hands the list and the part of a chunk of
-  // one of them back to its pool, which gives them to the next thread
-  // that turns to it; so one thread alone sees exactly one free list and
-  // one chunk being carved of each pool, whatever pools it alternates
-  // between.
+  // keeps the free list and the unused part of a chunk of each of the
+  // pools it last used, up to shares_per_thread of them (a record released
+  // by another thread joins that thread's list).  A thread alternates
+  // between its pools at every step: a product has two (states and
+  // iterators), a left operand may recycle its own through pools too, and
+  // a product of three products over such a system makes eight.  A thread
+  // that turns to one pool more, or ends, hands the list and the part of a
+  // chunk of one of them back to its pool, which gives them to the next
+  // thread that turns to it; so one thread alone sees exactly one free
+  // list and one chunk being carved of each pool, whatever pools it
+  // alternates between.  That hand-over takes the process-wide lock that
+  // tells whether the pool still lives, and threads that alternate between
+  // more pools than they hold shares of hand over at every step and queue
+  // for it: with half these shares, eight threads checking such a product
+  // of products took five times as long.
   class product_state_pool
   {
   public:
@@ -78,8 +83,10 @@ namespace vesk
       poison_record(record);
     }
 
-    // The pools of which one thread holds a share at once.
-    static constexpr std::size_t shares_per_thread = 4;
+    // The pools of which one thread holds a share at once.  A lookup
+    // scans from the first share, which the pools a thread turned to
+    // first hold: a thread that uses fewer pools finds them no later.
+    static constexpr std::size_t shares_per_thread = 8;
 
     // Records carved from the pool's first chunk; later ones hold more.
     std::size_t records_per_chunk() const;

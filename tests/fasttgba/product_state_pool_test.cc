@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -140,3 +144,224 @@ TEST(product_state_pool, a_thread_alternating_many_pools_reuses_every_record)
   for (auto& p : pools)
     EXPECT_EQ(p->chunk_count(), 1u);
 }
+
+// A product of three products over a system with pools of its own makes a
+// thread alternate between eight pools at every step: it keeps a share of
+// each, so that the records it released stay its own instead of going back
+// to their pools (and another thread asking for one gets a fresh one).
+TEST(product_state_pool, a_thread_keeps_a_share_of_eight_pools)
+{
+  const std::size_t n = 8;
+  std::vector<std::unique_ptr<product_state_pool>> pools;
+  for (std::size_t i = 0; i < n; ++i)
+    pools.push_back(std::make_unique<product_state_pool>(48));
+  std::vector<void*> released(n);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < n; ++i)
+      {
+        released[i] = pools[i]->allocate();
+        pools[i]->release(released[i]);
+      }
+  std::vector<void*> elsewhere(n);
+  std::thread([&] {
+    for (std::size_t i = 0; i < n; ++i)
+      elsewhere[i] = pools[i]->allocate();
+  }).join();
+  for (std::size_t i = 0; i < n; ++i)
+    EXPECT_NE(elsewhere[i], released[i]) << i;
+}
+
+namespace
+{
+  constexpr std::size_t record_bytes = 48;
+
+  // Thread t's records of round r are filled with this byte: a record
+  // handed to two threads at once shows the other's.
+  unsigned char
+  tag_of(int t, int r, int rounds)
+  {
+    return static_cast<unsigned char>(1 + t * rounds + r);
+  }
+
+  bool
+  filled_with(const void* record, unsigned char tag)
+  {
+    auto* bytes = static_cast<const unsigned char*>(record);
+    return std::all_of(bytes, bytes + record_bytes,
+                       [tag](unsigned char b) { return b == tag; });
+  }
+
+  // The pools a thread turns to, more than it holds shares of, so that
+  // turning to all of them gives up its share of any other pool.
+  std::vector<std::unique_ptr<product_state_pool>>
+  more_pools_than_shares()
+  {
+    std::vector<std::unique_ptr<product_state_pool>> res;
+    for (std::size_t i = 0; i < product_state_pool::shares_per_thread; ++i)
+      res.push_back(std::make_unique<product_state_pool>(record_bytes));
+    return res;
+  }
+
+  void
+  turn_to(const std::vector<std::unique_ptr<product_state_pool>>& pools)
+  {
+    for (const auto& q : pools)
+      q->release(q->allocate());
+  }
+
+  // How threads share one pool, round after round: how many allocate from
+  // it at once, whether each one's records are released by the next
+  // thread, and whether each turns, between rounds, to more pools than it
+  // holds shares of, giving its share of the pool up and taking one again.
+  struct sharing_case
+  {
+    const char* name;
+    int threads;
+    bool handed_on;
+    bool turns_away;
+  };
+
+  void
+  PrintTo(const sharing_case& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
+  class shared_pool : public ::testing::TestWithParam<sharing_case>
+  {
+  };
+}
+
+// Every record is held by one thread at a time, and what the threads
+// released is reused once they ended: a thread that asks for as many
+// records as they held in a round gets records that they had.
+TEST_P(shared_pool, records_are_held_by_one_thread_and_reused_after_it)
+{
+  const sharing_case& c = GetParam();
+  const int rounds = 6;
+  const std::size_t per_round = 700;
+  product_state_pool p(record_bytes);
+  std::vector<std::unique_ptr<product_state_pool>> others;
+  if (c.turns_away)
+    others = more_pools_than_shares();
+  std::barrier<> sync(c.threads);
+  std::vector<std::vector<void*>> held(c.threads);
+  std::vector<std::vector<void*>> seen(c.threads);
+  std::vector<std::size_t> foreign(c.threads, 0);
+  auto work = [&](int t) {
+    for (int r = 0; r < rounds; ++r)
+      {
+        unsigned char tag = tag_of(t, r, rounds);
+        for (std::size_t i = 0; i < per_round; ++i)
+          {
+            void* record = p.allocate();
+            std::memset(record, tag, record_bytes);
+            held[t].push_back(record);
+            seen[t].push_back(record);
+          }
+        // Every thread has filled its records before any reads them, and
+        // read them before any releases them.
+        sync.arrive_and_wait();
+        foreign[t] +=
+          std::count_if(held[t].begin(), held[t].end(), [tag](void* record) {
+            return !filled_with(record, tag);
+          });
+        sync.arrive_and_wait();
+        int from = c.handed_on ? (t + c.threads - 1) % c.threads : t;
+        for (void* record : held[from])
+          p.release(record);
+        held[from].clear();
+        sync.arrive_and_wait();
+        if (c.turns_away)
+          turn_to(others);
+      }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c.threads; ++t)
+    threads.emplace_back(work, t);
+  for (std::thread& t : threads)
+    t.join();
+  for (int t = 0; t < c.threads; ++t)
+    EXPECT_EQ(foreign[t], 0u) << "thread " << t;
+  std::set<void*> had;
+  for (const std::vector<void*>& s : seen)
+    had.insert(s.begin(), s.end());
+  std::size_t chunks = p.chunk_count();
+  for (std::size_t i = 0; i < c.threads * per_round; ++i)
+    ASSERT_TRUE(had.count(p.allocate())) << i;
+  EXPECT_EQ(p.chunk_count(), chunks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  product_state_pool, shared_pool,
+  ::testing::Values(sharing_case{"several_allocate_at_once", 4, false, false},
+                    sharing_case{"released_by_another", 2, true, false},
+                    sharing_case{"shares_given_up_each_round", 3, false, true},
+                    sharing_case{"released_by_another_between_shares", 4, true,
+                                 true}),
+  [](const ::testing::TestParamInfo<sharing_case>& i) {
+    return std::string(i.param.name);
+  });
+
+namespace
+{
+  // What threads that hold a share of a pool do while it is destroyed:
+  // end, or turn to more pools than they hold shares of.  Either gives the
+  // share up at the moment the pool goes.
+  class destroyed_pool : public ::testing::TestWithParam<bool>
+  {
+  };
+}
+
+// No thread touches the destroyed pool (the sanitizers tell), and what the
+// threads gave back of the other pools is reused.
+TEST_P(destroyed_pool, threads_giving_up_their_share_leave_it_alone)
+{
+  const bool turn_away = GetParam();
+  const int thread_count = 4;
+  auto* p = new product_state_pool(record_bytes);
+  std::vector<std::unique_ptr<product_state_pool>> others =
+    more_pools_than_shares();
+  std::barrier<> sync(thread_count + 1);
+  std::vector<std::vector<void*>> seen(thread_count);
+  auto turn_to_others = [&](int t) {
+    for (const auto& q : others)
+      {
+        void* record = q->allocate();
+        seen[t].push_back(record);
+        q->release(record);
+      }
+  };
+  auto work = [&](int t) {
+    turn_to_others(t);
+    // Last: the thread's share of p, which holds a few records of it, is
+    // the last one it gives up when it turns away.
+    std::vector<void*> records;
+    for (int i = 0; i < 8; ++i)
+      records.push_back(p->allocate());
+    for (void* record : records)
+      p->release(record);
+    sync.arrive_and_wait();
+    if (turn_away)
+      turn_to_others(t);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < thread_count; ++t)
+    threads.emplace_back(work, t);
+  sync.arrive_and_wait();
+  delete p;
+  for (std::thread& t : threads)
+    t.join();
+  std::set<void*> had;
+  for (const std::vector<void*>& s : seen)
+    had.insert(s.begin(), s.end());
+  for (const auto& q : others)
+    EXPECT_TRUE(had.count(q->allocate()));
+}
+
+INSTANTIATE_TEST_SUITE_P(product_state_pool, destroyed_pool,
+                         ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "threads_turn_away"
+                                                      : "threads_end");
+                         });
