@@ -49,7 +49,7 @@ namespace vesk
   // tells whether the pool still lives, and threads that alternate between
   // more pools than they hold shares of hand over at every step and queue
   // for it: with half these shares, eight threads checking such a product
-  // of products took five times as long.
+  // of products took five and a half times as long.
   class product_state_pool
   {
   public:
