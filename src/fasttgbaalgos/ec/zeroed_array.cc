@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace vesk
@@ -20,7 +21,11 @@ namespace vesk
     // 2 MiB ranges with huge pages.  The block still comes from the heap,
     // which may hand back memory freed earlier in the search (the
     // iterators of a deep stack): mapping it apart would add to the peak
-    // what the heap keeps resident anyway.
+    // what the heap keeps resident anyway.  Rounded up, a size within a
+    // huge page of the largest would wrap round to a few bytes.
+    if (bytes
+        > std::numeric_limits<std::size_t>::max() - (huge_block_bytes - 1))
+      throw std::bad_alloc();
     std::size_t length = (bytes + huge_block_bytes - 1) & ~(huge_block_bytes - 1);
     void* p = std::aligned_alloc(huge_block_bytes, length);
     if (!p)
