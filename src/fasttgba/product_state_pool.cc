@@ -1,5 +1,7 @@
 #include "fasttgba/product_state_pool.hh"
 
+#include "misc/huge_page.hh"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -31,9 +33,6 @@ namespace vesk
 
     // The share given up when the thread turns to one pool more.
     thread_local std::size_t next_given_up = 0;
-
-    // The kernel backs only aligned ranges of this size with huge pages.
-    constexpr std::size_t huge_page_bytes = std::size_t(2) << 20;
 
     char*
     align_up(char* p, std::size_t alignment)

@@ -1,4 +1,5 @@
 #include "fasttgbaalgos/ec/zeroed_array.hh"
+#include "misc/huge_page.hh"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace
   TEST(allocate_zeroed, sizes_that_round_past_the_largest_throw_bad_alloc)
   {
     for (std::size_t bytes :
-         {largest, largest - 1, largest - (huge_block_bytes - 2)})
+         {largest, largest - 1, largest - (huge_page_bytes - 2)})
       EXPECT_THROW(allocate_zeroed(bytes), std::bad_alloc) << bytes;
   }
 
@@ -33,8 +34,8 @@ namespace
   // Blocks below and from a huge page on are zeroed and given back.
   TEST(zeroed_array, small_and_huge_page_arrays_are_zeroed)
   {
-    for (std::size_t n : {std::size_t(1), huge_block_bytes / 8 - 1,
-                          huge_block_bytes / 8, huge_block_bytes / 8 + 1})
+    for (std::size_t n : {std::size_t(1), huge_page_bytes / 8 - 1,
+                          huge_page_bytes / 8, huge_page_bytes / 8 + 1})
       {
         zeroed_array<std::uint64_t> a(n);
         ASSERT_TRUE(a);
