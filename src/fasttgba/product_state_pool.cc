@@ -147,8 +147,11 @@ namespace vesk
   std::size_t
   product_state_pool::chunk_size() const
   {
-    // Just under a power of two, leaving room for the system allocator's
-    // own header.
+    // A pool's first chunk: room for 8192 records, each counted as 128
+    // bytes at least (a megabyte for small records), of which a small
+    // product touches only the pages its records use.  The 64 bytes short
+    // of a power of two are a margin from the time chunks came from the
+    // heap, whose header it left room for; a mapping needs none.
     return std::max<std::size_t>(element_size_, 128) * 8192 - 64;
   }
 
