@@ -140,6 +140,9 @@ namespace vesk
       if (std::size_t used = size_ % bits_per_block)
         blocks()[block_count() - 1] &= (block_type(1) << used) - 1;
     }
+    // Takes other's blocks (its heap array, if any, now belongs to this
+    // set, whose size is already other's) and leaves other empty.
+    void take_blocks(fast_bitset& other) noexcept;
     // The constructor's other case: the blocks on the heap.
     void make_blocks(std::size_t size, unsigned long value);
     std::size_t find_from(std::size_t i) const;
@@ -169,10 +172,7 @@ namespace vesk
   inline fast_bitset::fast_bitset(fast_bitset&& other) noexcept
     : size_(other.size_)
   {
-    inline_[0] = other.inline_[0];
-    inline_[1] = other.inline_[1];
-    // The heap array, if any, now belongs to this set.
-    other.size_ = 0;
+    take_blocks(other);
   }
 
   inline fast_bitset&
@@ -183,10 +183,21 @@ namespace vesk
     if (on_heap())
       delete[] heap_;
     size_ = other.size_;
-    inline_[0] = other.inline_[0];
-    inline_[1] = other.inline_[1];
-    other.size_ = 0;
+    take_blocks(other);
     return *this;
+  }
+
+  inline void
+  fast_bitset::take_blocks(fast_bitset& other) noexcept
+  {
+    // Only the member in use may be read: the heap pointer of a large set,
+    // the inline blocks of a small one.
+    if (other.on_heap())
+      heap_ = other.heap_;
+    else
+      set_inline_word(other.inline_word());
+    other.size_ = 0;
+    other.set_inline_word(0);
   }
 
   inline std::size_t

@@ -1,5 +1,7 @@
 #include "fasttgba/product_state_pool.hh"
 
+#include "misc/huge_page.hh"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -31,9 +33,6 @@ namespace vesk
 
     // The share given up when the thread turns to one pool more.
     thread_local std::size_t next_given_up = 0;
-
-    // The kernel backs only aligned ranges of this size with huge pages.
-    constexpr std::size_t huge_page_bytes = std::size_t(2) << 20;
 
     char*
     align_up(char* p, std::size_t alignment)
@@ -148,8 +147,11 @@ namespace vesk
   std::size_t
   product_state_pool::chunk_size() const
   {
-    // Just under a power of two, leaving room for the system allocator's
-    // own header.
+    // A pool's first chunk: room for 8192 records, each counted as 128
+    // bytes at least (a megabyte for small records), of which a small
+    // product touches only the pages its records use.  The 64 bytes short
+    // of a power of two are a margin from the time chunks came from the
+    // heap, whose header it left room for; a mapping needs none.
     return std::max<std::size_t>(element_size_, 128) * 8192 - 64;
   }
 

@@ -1,19 +1,15 @@
 #pragma once
 
+#include "misc/address_sanitizer.hh"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 
-// GCC says __SANITIZE_ADDRESS__, clang before 17 only __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer the records on the free lists are poisoned.
+#if defined(VESK_ADDRESS_SANITIZER)
 #define VESK_POOL_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_POOL_POISONS 1
-#endif
-#endif
-#if defined(VESK_POOL_POISONS)
 #include <sanitizer/asan_interface.h>
 #endif
 

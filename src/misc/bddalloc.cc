@@ -1,5 +1,7 @@
 #include "misc/bddalloc.hh"
 
+#include "misc/address_sanitizer.hh"
+
 #include <bdd.h>
 
 #include <cassert>
@@ -80,15 +82,6 @@ namespace vesk
       }
   }
 }
-
-// GCC says __SANITIZE_ADDRESS__, clang before 17 only __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #if defined(VESK_ADDRESS_SANITIZER)
 // The package drops its scratch buffer of bdd_support without freeing it

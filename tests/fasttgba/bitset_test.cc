@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace vesk;
@@ -139,5 +141,47 @@ TEST(fast_bitset, disjoint_unions_of_pairs_of_different_sizes)
                                              make(bf)),
                 !clash)
         << na << " " << nb;
+    }
+}
+
+TEST(fast_bitset, moves_between_inline_and_heap_sets_leave_the_source_empty)
+{
+  // Sets up to 64 bits keep their blocks inside, larger ones a heap array:
+  // a move takes whichever the source uses, whatever the target held, and
+  // leaves the source an empty set that works as any other.
+  const std::vector<std::size_t> sizes = {0, 5, 64, 65, 100};
+  std::mt19937 gen(3);
+  auto expect_empty_and_reusable = [&](fast_bitset& moved, std::size_t size) {
+    EXPECT_EQ(moved.size(), 0u);
+    EXPECT_TRUE(moved.none());
+    EXPECT_EQ(moved.count(), 0u);
+    EXPECT_EQ(moved.find_first(), fast_bitset::npos);
+    EXPECT_TRUE(moved == fast_bitset());
+    bits r = random_bits(gen, size, 2);
+    moved = make(r);
+    expect_same(moved, r);
+  };
+  for (std::size_t from : sizes)
+    for (std::size_t to : sizes)
+      {
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        bits r = random_bits(gen, from, 2);
+        fast_bitset source = make(r);
+        fast_bitset built(std::move(source));
+        expect_same(built, r);
+        expect_empty_and_reusable(source, to);
+
+        fast_bitset target = make(random_bits(gen, to, 2));
+        target = std::move(built);
+        expect_same(target, r);
+        expect_empty_and_reusable(built, to);
+      }
+  for (std::size_t size : sizes)
+    {
+      bits r = random_bits(gen, size, 2);
+      fast_bitset s = make(r);
+      fast_bitset& alias = s;
+      s = std::move(alias);
+      expect_same(s, r);
     }
 }

@@ -9,14 +9,13 @@
 namespace vesk
 {
   // Zeroed memory for the slot arrays of a check's maps: blocks of at
-  // least huge_block_bytes are aligned on huge pages, which a kernel that
+  // least huge_page_bytes are aligned on huge pages, which a kernel that
   // backs memory with huge pages by default then uses.  They are not asked
   // for: a map of a million states spans tens of megabytes, each of whose
   // pages is touched first when the array is filled, and where a
   // hypervisor backs the guest's huge pages lazily that first touch costs
   // more than the translation misses of small pages save (see
   // product_state_pool).
-  constexpr std::size_t huge_block_bytes = std::size_t(2) << 20;
 
   void* allocate_zeroed(std::size_t bytes);
   // Gives back a block of allocate_zeroed().

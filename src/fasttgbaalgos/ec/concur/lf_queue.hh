@@ -2,6 +2,7 @@
 
 #include "fasttgbaalgos/ec/concur/cacheline.hh"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vesk
@@ -32,9 +33,9 @@ namespace vesk
   {
     // The current dummy node and the last node (or one behind it).
     lf_queue_node* head_;
-    char head_end_[false_sharing_span - sizeof(lf_queue_node*)];
+    line_padding<lf_queue_node*> head_end_;
     lf_queue_node* tail_;
-    char tail_end_[false_sharing_span - sizeof(lf_queue_node*)];
+    line_padding<lf_queue_node*> tail_end_;
     lf_queue_node* block_;
     std::int32_t used_;
     std::int32_t per_block_;
@@ -42,6 +43,10 @@ namespace vesk
     // The initial dummy node, a separate allocation.
     lf_queue_node* first_dummy_;
   };
+  static_assert(a_span_apart(offsetof(lf_queue, head_),
+                             offsetof(lf_queue, tail_))
+                && a_span_apart(offsetof(lf_queue, tail_),
+                                offsetof(lf_queue, block_)));
 
   lf_queue* lf_queue_create();
   // Producer only.  Returns 0.

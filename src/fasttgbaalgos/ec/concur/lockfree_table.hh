@@ -52,8 +52,9 @@ namespace vesk
   struct key_count_stripe
   {
     std::uint64_t n;
-    char end_[false_sharing_span - sizeof(std::uint64_t)];
+    line_padding<std::uint64_t> end_;
   };
+  static_assert(sizeof(key_count_stripe) == false_sharing_span);
 
   // Stripes of a key count: each thread adds to one of its own choosing.
   inline constexpr unsigned key_count_stripes = 16;
@@ -75,18 +76,23 @@ namespace vesk
     // block: teardown and iteration visit these blocks only.  A large
     // first generation then costs a small check its few pages, not a scan.
     std::uint64_t* filled_blocks;
-    char read_mostly_end_[false_sharing_span - 4 * sizeof(void*)];
+    line_padding<std::uint64_t*> read_mostly_end_;
     // Summed by lockfree_table_detail::key_count.
     key_count_stripe key_counts[key_count_stripes];
     std::uint64_t copy_scan;
     std::uint64_t copied;
-    char copy_end_[false_sharing_span - 2 * sizeof(std::uint64_t)];
+    line_padding<std::uint64_t> copy_end_;
     std::int32_t probe_limit;
     std::int32_t references;
     std::uint8_t scale;
     // Made by a copy that kept the scale.
     std::uint8_t widened;
   };
+  // Each group's last word a span from the next group.
+  static_assert(a_span_apart(offsetof(table_generation, filled_blocks),
+                             offsetof(table_generation, key_counts))
+                && a_span_apart(offsetof(table_generation, copied),
+                                offsetof(table_generation, probe_limit)));
 
   struct lockfree_table
   {

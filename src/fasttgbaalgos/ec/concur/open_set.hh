@@ -3,6 +3,8 @@
 #include "fasttgbaalgos/ec/concur/cacheline.hh"
 #include "fasttgbaalgos/ec/concur/lockfree_table.hh"
 
+#include <cstddef>
+
 namespace vesk
 {
   struct open_set_node
@@ -16,8 +18,9 @@ namespace vesk
   struct open_set_slot
   {
     open_set_node* popped;
-    char end_[false_sharing_span - sizeof(open_set_node*)];
+    line_padding<open_set_node*> end_;
   };
+  static_assert(sizeof(open_set_slot) == false_sharing_span);
 
   // The set of states ever pushed (a lockfree_table, each with value 1)
   // and a lock-free stack of those not yet popped.  A popped node is
@@ -29,13 +32,17 @@ namespace vesk
   struct open_set
   {
     lockfree_table* table_;
-    char table_end_[false_sharing_span - sizeof(lockfree_table*)];
+    line_padding<lockfree_table*> table_end_;
     open_set_node* top_;
-    char top_end_[false_sharing_span - sizeof(open_set_node*)];
+    line_padding<open_set_node*> top_end_;
     // Per thread, the nodes it popped.
     open_set_slot* slots_;
     int thread_count_;
   };
+  static_assert(a_span_apart(offsetof(open_set, table_),
+                             offsetof(open_set, top_))
+                && a_span_apart(offsetof(open_set, top_),
+                                offsetof(open_set, slots_)));
 
   open_set* open_set_create(const key_traits* traits, int scale,
                             int thread_count);

@@ -33,9 +33,12 @@ namespace vesk
   private:
     lf_queue** lists_;
     int count_;
+    [[maybe_unused]] line_padding<int> count_end_;
     // Several consumers may poll the same list in one round: harmless.
-    // Every poll moves it; producers read the lists at every request.
-    alignas(false_sharing_span) std::atomic<int> cursor_;
+    // Every poll moves it; producers read the lists at every request.  It
+    // keeps away from the blocks beside the object too.
+    std::atomic<int> cursor_;
+    [[maybe_unused]] line_padding<std::atomic<int>> cursor_end_;
   };
 
   // Gives back the references a request carries.

@@ -27,8 +27,10 @@ namespace vesk
   private:
     int thread_count_;
     lockfree_table* table_;
+    [[maybe_unused]] line_padding<lockfree_table*> table_end_;
     // Added to at each new state, read by idle workers: away from the
-    // words every operation reads.
-    alignas(false_sharing_span) std::atomic<int> inserted_;
+    // words every operation reads, and from the blocks beside the object.
+    std::atomic<int> inserted_;
+    [[maybe_unused]] line_padding<std::atomic<int>> inserted_end_;
   };
 }

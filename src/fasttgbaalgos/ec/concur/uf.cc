@@ -281,8 +281,9 @@ namespace vesk
       thread_count_(thread_count), inserted_(thread_count)
   {
     lockfree_table_set_fast_growth(table_, fast_growth_scale);
-    for (int i = 0; i < thread_count; ++i)
-      spares_.push_back({fresh_element()});
+    spares_.resize(thread_count);
+    for (spare& s : spares_)
+      s.element = fresh_element();
   }
 
   uf_fine_grain::~uf_fine_grain()

@@ -43,9 +43,13 @@ namespace vesk
     }
 
   private:
-    struct alignas(false_sharing_span) slot
+    // Padded on both sides, so that the first and the last slots keep off
+    // the blocks beside the array as well.
+    struct slot
     {
+      line_padding<std::atomic<int>> before_;
       std::atomic<int> n{0};
+      line_padding<std::atomic<int>> after_;
     };
     std::vector<slot> slots_;
   };
@@ -158,10 +162,12 @@ namespace vesk
     uf_element* element(const fasttgba_state* s);
 
     // Each thread's spare element, alone on its line (replaced at each of
-    // the thread's insertions).
-    struct alignas(false_sharing_span) spare
+    // the thread's insertions), padded as per_thread_count's slots.
+    struct spare
     {
+      line_padding<uf_element*> before_;
       uf_element* element;
+      line_padding<uf_element*> after_;
     };
 
     lockfree_table* table_;

@@ -21,8 +21,9 @@ namespace vesk
   struct unionfind_spare
   {
     unionfind_node* node;
-    char end_[false_sharing_span - sizeof(unionfind_node*)];
+    line_padding<unionfind_node*> end_;
   };
+  static_assert(sizeof(unionfind_spare) == false_sharing_span);
 
   // Lock-free union-find over keys (a lockfree_table from key to node)
   // with acceptance marks and a dead set: a set is dead once its root is

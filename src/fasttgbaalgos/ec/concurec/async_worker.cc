@@ -2,6 +2,7 @@
 
 #include "fasttgba/fasttgba.hh"
 
+#include <cassert>
 #include <thread>
 
 namespace vesk
@@ -12,6 +13,8 @@ namespace vesk
     : uf_(u), queue_(q), instance_(i->make_instance()), tid_(tid),
       stop_(stop), stop_strong_(stop_strong)
   {
+    // next_request() yields after each round of count() empty polls.
+    assert(queue_->count() > 0);
     a_ = instance_->whole_automaton();
   }
 

@@ -49,9 +49,12 @@ namespace vesk
   }
 
   // What the parallel check asks of each of its workers.  Workers write
-  // their counters at every step: each one occupies whole lines of its own,
-  // so that no two workers' objects share one.
-  class alignas(false_sharing_span) concur_ec_stat : public ec
+  // their counters at every step: this class's padding, right after the
+  // virtual table pointer at the start of the object, puts a worker's own
+  // words a span past that start, off the lines of whatever was allocated
+  // before it (most often another worker).  A worker derives from this
+  // class first, so that none of its words comes before the padding.
+  class concur_ec_stat : public ec
   {
   public:
     // True when the worker's search found an accepting cycle (an accepting
@@ -63,5 +66,8 @@ namespace vesk
     virtual std::string statistics_csv() = 0;
     virtual std::int64_t elapsed_ms() = 0;
     virtual int inserted_states() = 0;
+
+  private:
+    [[maybe_unused]] line_padding<void*> lead_;
   };
 }

@@ -25,7 +25,7 @@ namespace vesk
   // anything, by the withdrawal_rule.  Its unions stay in the union-find;
   // the worker that may not withdraw goes on and decides.
   template <typename Base>
-  class concur_scc_worker : public Base, public concur_ec_stat
+  class concur_scc_worker : public concur_ec_stat, public Base
   {
   public:
     concur_scc_worker(instance_automaton_factory* i, uf* u, int tid,

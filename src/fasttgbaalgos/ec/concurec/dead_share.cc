@@ -111,6 +111,9 @@ namespace vesk
     os_ = std::make_unique<openset>(thread_number);
     sht_ = std::make_unique<sharedhashtable>(thread_number);
     build_workers();
+    // Each worker's padding comes first in its object (see concur_ec_stat).
+    for (const std::unique_ptr<concur_ec_stat>& w : workers_)
+      assert(dynamic_cast<void*>(w.get()) == w.get());
   }
 
   dead_share::~dead_share()

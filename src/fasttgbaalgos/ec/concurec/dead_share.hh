@@ -43,7 +43,7 @@ namespace vesk
   // nothing and sending nothing more.  The producer that may not withdraw
   // pays for no insertion.  A producer that decides raises stop_strong when
   // it ends or finds an accepting cycle, and then sends END_REQUEST.
-  class dijkstra_async : public opt_dijkstra_scc, public concur_ec_stat
+  class dijkstra_async : public concur_ec_stat, public opt_dijkstra_scc
   {
   public:
     dijkstra_async(instance_automaton_factory* i, uf* u, queue* q, int tid,
@@ -213,8 +213,10 @@ namespace vesk
     shared_flag stop_{0};
     shared_flag stop_terminal_{0};
     shared_flag stop_weak_{0};
-    alignas(false_sharing_span) shared_flag terminal_idle_{0};
-    alignas(false_sharing_span) shared_flag stop_strong_{0};
+    [[maybe_unused]] line_padding<shared_flag> flags_end_;
+    shared_flag terminal_idle_{0};
+    [[maybe_unused]] line_padding<shared_flag> terminal_idle_end_;
+    shared_flag stop_strong_{0};
     std::string option_;
   };
 }

@@ -19,7 +19,7 @@ namespace vesk
   // raises stop when it finds an accepting cycle.  Tag::name starts its
   // statistics line.
   template <typename Base, typename Tag>
-  class single_opt_worker : public Base, public concur_ec_stat
+  class single_opt_worker : public concur_ec_stat, public Base
   {
   public:
     single_opt_worker(instance_automaton_factory* i, int id, shared_flag* stop,

@@ -393,6 +393,13 @@ TEST(queue, leftover_requests_give_their_states_back)
   EXPECT_EQ(st.a.live(), 0);
 }
 
+// The consumers poll the lists round-robin and count their rounds in
+// lists: a queue without lists is refused when it is made.
+TEST(queue_death, a_queue_has_at_least_one_list)
+{
+  EXPECT_DEATH(queue(0), test::failed_assertion("queue.cc", "count > 0"));
+}
+
 TEST(uf_fine_grain_death, unsupported_operations_and_unknown_states)
 {
   states st(2);
