@@ -44,7 +44,7 @@ namespace vesk
     void
     unpoison(void* record, std::size_t size)
     {
-#if defined(VESK_POOL_POISONS)
+#if defined(VESK_ADDRESS_SANITIZER)
       ASAN_UNPOISON_MEMORY_REGION(record, size);
 #else
       (void) record;
@@ -194,12 +194,23 @@ namespace vesk
         free_list_ = s.free;
         has_free_.store(true, std::memory_order_relaxed);
       }
-    // One unused part of a chunk is kept, the larger.
+    // The larger unused part of a chunk is the pool's own; the other is
+    // kept too, or it would be lost until the pool goes.
     if (s.end - s.start > free_end_ - free_start_)
       {
-        free_start_ = s.start;
-        free_end_ = s.end;
+        std::swap(s.start, free_start_);
+        std::swap(s.end, free_end_);
       }
+    keep_spare(s.start, s.end);
+  }
+
+  void
+  product_state_pool::keep_spare(char* start, char* end)
+  {
+    if (static_cast<std::size_t>(end - start)
+        < std::max(element_size_, sizeof(spare_part)))
+      return;
+    spare_parts_ = new (start) spare_part{spare_parts_, end};
   }
 
   void
@@ -220,6 +231,13 @@ namespace vesk
       {
         std::swap(s.start, free_start_);
         std::swap(s.end, free_end_);
+      }
+    if (part_left(s) < element_size_ && spare_parts_)
+      {
+        spare_part* part = spare_parts_;
+        spare_parts_ = part->next;
+        s.end = part->end;
+        s.start = reinterpret_cast<char*>(part);
       }
   }
 
@@ -262,8 +280,18 @@ namespace vesk
       }
     if (s.free)
       return take_free(s);
-    if (static_cast<std::size_t>(s.end - s.start) < element_size_)
-      map_chunk(s, chunk_count() == 0);
+    if (part_left(s) < element_size_)
+      {
+        // Parts of chunks given back come before a new chunk.
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          hand_out(s);
+        }
+        if (s.free)
+          return take_free(s);
+        if (part_left(s) < element_size_)
+          map_chunk(s, chunk_count() == 0);
+      }
     void* record = s.start;
     s.start += element_size_;
     return record;

@@ -9,7 +9,6 @@
 
 // Under the address sanitizer the records on the free lists are poisoned.
 #if defined(VESK_ADDRESS_SANITIZER)
-#define VESK_POOL_POISONS 1
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -39,9 +38,10 @@ namespace vesk
   // a product of three products over such a system makes eight.  A thread
   // that turns to one pool more, or ends, hands the list and the part of a
   // chunk of one of them back to its pool, which gives them to the next
-  // thread that turns to it; so one thread alone sees exactly one free
-  // list and one chunk being carved of each pool, whatever pools it
-  // alternates between.  That hand-over takes the process-wide lock that
+  // thread that turns to it or runs out of its own (a pool keeps every
+  // part given back, several when threads end together); so one thread
+  // alone sees exactly one free list and one chunk being carved of each
+  // pool, whatever pools it alternates between.  That hand-over takes the process-wide lock that
   // tells whether the pool still lives, and threads that alternate between
   // more pools than they hold shares of hand over at every step and queue
   // for it: with half these shares, eight threads checking such a product
@@ -123,6 +123,13 @@ namespace vesk
       chunk_header* next;
       std::size_t length;
     };
+    // An unused part of a chunk kept by the pool besides its own, linked
+    // through its first bytes: the part it ends at, and the next one.
+    struct spare_part
+    {
+      spare_part* next;
+      char* end;
+    };
     // The length of the first chunk, and of the later ones.
     std::size_t chunk_size() const;
     std::size_t large_chunk_size() const;
@@ -173,7 +180,7 @@ namespace vesk
     void
     poison_record(void* record) const
     {
-#if defined(VESK_POOL_POISONS)
+#if defined(VESK_ADDRESS_SANITIZER)
       ASAN_POISON_MEMORY_REGION(static_cast<char*>(record) + sizeof(link),
                                 element_size_ - sizeof(link));
 #else
@@ -183,7 +190,7 @@ namespace vesk
     void
     unpoison_record(void* record) const
     {
-#if defined(VESK_POOL_POISONS)
+#if defined(VESK_ADDRESS_SANITIZER)
       ASAN_UNPOISON_MEMORY_REGION(record, element_size_);
 #else
       (void) record;
@@ -192,8 +199,17 @@ namespace vesk
     // Under the lock: takes back what a thread gives up.
     void take_back(thread_share& s);
     // Under the lock: moves the pool's free list and unused part of a
-    // chunk to s.
+    // chunk to s (a spare part when s has no usable one).
     void hand_out(thread_share& s);
+    // Under the lock: keeps the part [start, end) of a chunk for later
+    // when it holds a record.
+    void keep_spare(char* start, char* end);
+    // The bytes left in the part of a chunk of s.
+    static std::size_t
+    part_left(const thread_share& s)
+    {
+      return static_cast<std::size_t>(s.end - s.start);
+    }
 
     std::size_t element_size_;
     // Identifies this pool among all pools the process ever made: a
@@ -206,6 +222,9 @@ namespace vesk
     link* free_tail_ = nullptr;
     char* free_start_ = nullptr;
     char* free_end_ = nullptr;
+    // Other unused parts: every thread carves a chunk of its own, and
+    // threads that end or turn away together give back a part each.
+    spare_part* spare_parts_ = nullptr;
     // free_list_ is not empty; read without the lock.
     std::atomic<bool> has_free_ = false;
     chunk_header* chunks_ = nullptr;

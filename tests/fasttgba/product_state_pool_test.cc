@@ -37,6 +37,31 @@ TEST(product_state_pool, records_released_by_a_thread_that_ended_are_reused)
   EXPECT_EQ(p.chunk_count(), 1u);
 }
 
+// Threads that hold a share of a pool at once each carve a chunk of their
+// own, and give back what is left of it when they end: the pool keeps
+// every such part, so that threads coming after them carve those before
+// mapping anything, round after round.
+TEST(product_state_pool, parts_of_chunks_given_back_together_are_all_reused)
+{
+  product_state_pool p(48);
+  const int threads = 3;
+  for (int round = 0; round < 20; ++round)
+    {
+      std::barrier<> sync(threads);
+      std::vector<std::thread> running;
+      for (int t = 0; t < threads; ++t)
+        running.emplace_back([&] {
+          void* record = p.allocate();
+          // Every thread holds its share before any gives one back.
+          sync.arrive_and_wait();
+          p.release(record);
+        });
+      for (std::thread& t : running)
+        t.join();
+      ASSERT_EQ(p.chunk_count(), std::size_t(threads)) << round;
+    }
+}
+
 // A pool that outgrows its first chunk maps larger ones (aligned on huge
 // pages): four chunks' worth of records fit in two, each record apart from
 // every other.
