@@ -41,11 +41,12 @@ namespace vesk
   // thread that turns to it or runs out of its own (a pool keeps every
   // part given back, several when threads end together); so one thread
   // alone sees exactly one free list and one chunk being carved of each
-  // pool, whatever pools it alternates between.  That hand-over takes the process-wide lock that
-  // tells whether the pool still lives, and threads that alternate between
-  // more pools than they hold shares of hand over at every step and queue
-  // for it: with half these shares, eight threads checking such a product
-  // of products took five and a half times as long.
+  // pool, whatever pools it alternates between.  That hand-over takes the
+  // process-wide lock that tells whether the pool still lives, and threads
+  // that alternate between more pools than they hold shares of hand over
+  // at every step and queue for it: with half these shares, eight threads
+  // checking such a product of products took five and a half times as
+  // long.
   class product_state_pool
   {
   public:

@@ -27,10 +27,11 @@ namespace vesk
   // on equal parts nor be symmetric, as a plain XOR of the two mixes is.
   // The right part is mixed after flipping bits of a fixed odd word: the
   // mix is one-to-one, so mix(x) ^ mix(x ^ k) is never 0, and (a, b)
-  // hashes as (b, a) only by chance.  Both parts still reach every bit of the result,
-  // low bits included, which tables that take a hash modulo their size
-  // use as they are (rotating one mix instead left the low bits to the
-  // left part alone, the mix of a small number varying in its low half).
+  // hashes as (b, a) only by chance.  Both parts still reach every bit of
+  // the result, low bits included, which tables that take a hash modulo
+  // their size use as they are (rotating one mix instead left the low
+  // bits to the left part alone, the mix of a small number varying in its
+  // low half).
   inline std::uint64_t
   ordered_pair_hash(std::uint64_t l, std::uint64_t r)
   {

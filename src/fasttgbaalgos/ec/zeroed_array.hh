@@ -16,7 +16,6 @@ namespace vesk
   // hypervisor backs the guest's huge pages lazily that first touch costs
   // more than the translation misses of small pages save (see
   // product_state_pool).
-
   void* allocate_zeroed(std::size_t bytes);
   // Gives back a block of allocate_zeroed().
   void free_zeroed(void* p);
