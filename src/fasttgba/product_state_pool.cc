@@ -272,8 +272,11 @@ namespace vesk
   {
     thread_share& s = share();
     // Records given back by threads that ended, or that turned to another
-    // pool, come before any new place.
-    if (!s.free && has_free_.load(std::memory_order_relaxed))
+    // pool, come before any new place, and the parts of chunks they gave
+    // back before a new chunk.
+    if (!s.free
+        && (has_free_.load(std::memory_order_relaxed)
+            || part_left(s) < element_size_))
       {
         std::lock_guard<std::mutex> lock(mutex_);
         hand_out(s);
@@ -281,17 +284,7 @@ namespace vesk
     if (s.free)
       return take_free(s);
     if (part_left(s) < element_size_)
-      {
-        // Parts of chunks given back come before a new chunk.
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          hand_out(s);
-        }
-        if (s.free)
-          return take_free(s);
-        if (part_left(s) < element_size_)
-          map_chunk(s, chunk_count() == 0);
-      }
+      map_chunk(s, chunk_count() == 0);
     void* record = s.start;
     s.start += element_size_;
     return record;
