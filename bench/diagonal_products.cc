@@ -38,7 +38,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -122,23 +121,8 @@ namespace
     return *current;
   }
 
-  // One check of an automaton: its answer and the seconds of check().
-  struct outcome
-  {
-    bool nonempty;
-    double seconds;
-  };
-  using runner = std::function<outcome(const fasttgba*)>;
-
-  outcome
-  timed_check(ec& c)
-  {
-    auto start = std::chrono::steady_clock::now();
-    bool answer = c.check();
-    std::chrono::duration<double> spent =
-      std::chrono::steady_clock::now() - start;
-    return {answer, spent.count()};
-  }
+  // One check of an automaton.
+  using runner = std::function<timed_answer(const fasttgba*)>;
 
   template <typename C, typename... Extra>
   runner
@@ -188,12 +172,12 @@ namespace
         // Each round starts with the other form: the run right after a
         // build or a previous check is often the slower.
         bool diagonal_first = diagonal.size() % 2 == 0;
-        outcome first = run(diagonal_first ? f.diagonal.get()
+        timed_answer first = run(diagonal_first ? f.diagonal.get()
                                            : f.shifted.get());
-        outcome second = run(diagonal_first ? f.shifted.get()
+        timed_answer second = run(diagonal_first ? f.shifted.get()
                                             : f.diagonal.get());
-        const outcome& d = diagonal_first ? first : second;
-        const outcome& s = diagonal_first ? second : first;
+        const timed_answer& d = diagonal_first ? first : second;
+        const timed_answer& s = diagonal_first ? second : first;
         if (d.nonempty || s.nonempty)
           throw std::logic_error("no cycle of the diagonal family accepts");
         diagonal.push_back(d.seconds);

@@ -25,7 +25,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -142,8 +141,7 @@ namespace
     // What the check counted, 0 when it does not say.
     std::int64_t states = 0;
     std::int64_t transitions = 0;
-    // Wall-clock seconds of check() alone: Spin's time does not count
-    // its start or its exit either.
+    // As timed_check() measures them.
     double seconds = 0;
   };
 
@@ -156,11 +154,8 @@ namespace
   {
     return [=](instance_automaton_factory* f) {
       C c(f, "", extra...);
-      auto start = std::chrono::steady_clock::now();
-      bool answer = c.check();
-      std::chrono::duration<double> spent =
-        std::chrono::steady_clock::now() - start;
-      return outcome{answer, entered(c), explored(c), spent.count()};
+      timed_answer t = timed_check(c);
+      return outcome{t.nonempty, entered(c), explored(c), t.seconds};
     };
   }
 
@@ -170,11 +165,8 @@ namespace
     return [=](instance_automaton_factory* f) {
       silenced quiet;
       dead_share c(f, threads, static_cast<thread_policy>(policy));
-      auto start = std::chrono::steady_clock::now();
-      bool answer = c.check();
-      std::chrono::duration<double> spent =
-        std::chrono::steady_clock::now() - start;
-      return outcome{answer, 0, 0, spent.count()};
+      timed_answer t = timed_check(c);
+      return outcome{t.nonempty, 0, 0, t.seconds};
     };
   }
 

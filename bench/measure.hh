@@ -4,12 +4,14 @@
 // memory, the states a check entered, and a scope whose standard output
 // (the parallel check's reports) goes nowhere.
 
+#include "fasttgbaalgos/ec/ec.hh"
 #include "fasttgbaalgos/ec/opt/opt_ndfs.hh"
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -34,6 +36,24 @@ namespace vesk::bench
     double pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * double(sysconf(_SC_PAGESIZE));
+  }
+
+  // A check's answer and the wall-clock seconds of its check() call alone:
+  // Spin's time does not count its start or its exit either.
+  struct timed_answer
+  {
+    bool nonempty;
+    double seconds;
+  };
+
+  inline timed_answer
+  timed_check(ec& c)
+  {
+    auto start = std::chrono::steady_clock::now();
+    bool answer = c.check();
+    std::chrono::duration<double> spent =
+      std::chrono::steady_clock::now() - start;
+    return {answer, spent.count()};
   }
 
   // Column k (from 1) of a check's statistics line.

@@ -30,7 +30,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -120,11 +119,9 @@ namespace
     for (auto _ : bs)
       {
         opt_dijkstra_ec check(&f);
-        auto start = std::chrono::steady_clock::now();
-        answer = check.check();
-        std::chrono::duration<double> spent =
-          std::chrono::steady_clock::now() - start;
-        bs.SetIterationTime(spent.count());
+        timed_answer t = timed_check(check);
+        answer = t.nonempty;
+        bs.SetIterationTime(t.seconds);
         states = double(entered(check));
         transitions = double(explored(check));
       }
@@ -143,11 +140,9 @@ namespace
       {
         silenced quiet;
         dead_share check(&f, threads, static_cast<thread_policy>(policy));
-        auto start = std::chrono::steady_clock::now();
-        answer = check.check();
-        std::chrono::duration<double> spent =
-          std::chrono::steady_clock::now() - start;
-        bs.SetIterationTime(spent.count());
+        timed_answer t = timed_check(check);
+        answer = t.nonempty;
+        bs.SetIterationTime(t.seconds);
       }
     bs.counters["nonempty"] = answer;
   }
