@@ -76,7 +76,8 @@ namespace vesk
       }
     serial = 0;
     pool = nullptr;
-    free = free_tail = nullptr;
+    free = reserve = nullptr;
+    free_count = 0;
     start = end = nullptr;
   }
 
@@ -116,7 +117,7 @@ namespace vesk
   product_state_pool::product_state_pool(std::size_t element_size)
     : element_size_(element_size), serial_(next_serial.fetch_add(1))
   {
-    assert(element_size_ >= sizeof(link));
+    assert(element_size_ >= sizeof(batch_header));
     assert(chunk_size() >= sizeof(chunk_header));
     live_pools& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -185,15 +186,12 @@ namespace vesk
   void
   product_state_pool::take_back(thread_share& s)
   {
+    // The thread's records were released after the pool's own, and those
+    // of its list after its reserve.
+    if (s.reserve)
+      push_batch(s.reserve, batch_records);
     if (s.free)
-      {
-        // The thread's records were released after the pool's own.
-        s.free_tail->next = free_list_;
-        if (!free_list_)
-          free_tail_ = s.free_tail;
-        free_list_ = s.free;
-        has_free_.store(true, std::memory_order_relaxed);
-      }
+      push_batch(s.free, s.free_count);
     // The larger unused part of a chunk is the pool's own; the other is
     // kept too, or it would be lost until the pool goes.
     if (s.end - s.start > free_end_ - free_start_)
@@ -214,18 +212,31 @@ namespace vesk
   }
 
   void
+  product_state_pool::push_batch(link* head, std::size_t count)
+  {
+    assert(count > 0 && count <= batch_records);
+    unpoison_record(head);
+    auto* b = reinterpret_cast<batch_header*>(head);
+    b->next_batch = batches_;
+    b->count = count;
+    poison_record(head);
+    batches_ = head;
+    has_free_.store(true, std::memory_order_relaxed);
+  }
+
+  void
   product_state_pool::hand_out(thread_share& s)
   {
-    if (free_list_)
+    assert(!s.free && !s.reserve);
+    if (batches_)
       {
-        // The share's own records were released later: they stay first.
-        if (s.free)
-          s.free_tail->next = free_list_;
-        else
-          s.free = free_list_;
-        s.free_tail = free_tail_;
-        free_list_ = free_tail_ = nullptr;
-        has_free_.store(false, std::memory_order_relaxed);
+        unpoison_record(batches_);
+        auto* b = reinterpret_cast<batch_header*>(batches_);
+        s.free = batches_;
+        s.free_count = b->count;
+        batches_ = b->next_batch;
+        poison_record(s.free);
+        has_free_.store(batches_ != nullptr, std::memory_order_relaxed);
       }
     if (free_end_ - free_start_ > s.end - s.start)
       {
@@ -262,21 +273,37 @@ namespace vesk
     thread_end_.armed = true;
     free->serial = serial_;
     free->pool = this;
-    std::lock_guard<std::mutex> lock(mutex_);
-    hand_out(*free);
     return *free;
+  }
+
+  void
+  product_state_pool::shelve(thread_share& s)
+  {
+    if (s.reserve)
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        push_batch(s.reserve, batch_records);
+      }
+    s.reserve = s.free;
+    s.free = nullptr;
+    s.free_count = 0;
   }
 
   void*
   product_state_pool::allocate_more()
   {
     thread_share& s = share();
-    // Records given back by threads that ended, or that turned to another
-    // pool, come before any new place, and the parts of chunks they gave
-    // back before a new chunk.
-    if (!s.free
-        && (has_free_.load(std::memory_order_relaxed)
-            || part_left(s) < element_size_))
+    if (s.reserve)
+      {
+        s.free = s.reserve;
+        s.free_count = batch_records;
+        s.reserve = nullptr;
+        return take_free(s);
+      }
+    // Records given back by other threads come before any new place, and
+    // the parts of chunks they gave back before a new chunk.
+    if (has_free_.load(std::memory_order_relaxed)
+        || part_left(s) < element_size_)
       {
         std::lock_guard<std::mutex> lock(mutex_);
         hand_out(s);

@@ -47,6 +47,16 @@ namespace vesk
   // at every step and queue for it: with half these shares, eight threads
   // checking such a product of products took five and a half times as
   // long.
+  //
+  // A share keeps at most two batches of free records: its list, up to
+  // batch_records long, and one full batch released before it.  The
+  // release that finds both full hands the older batch to the pool, and a
+  // share that runs out takes one batch of the pool's before it carves a
+  // new place.  So what a thread releases reaches the others while it
+  // lives (the caller of a parallel check releases the states of its
+  // workers after they ended), and a thread takes the lock at most once
+  // per batch_records allocations or releases, when its own balance of
+  // them crosses a batch.
   class product_state_pool
   {
   public:
@@ -72,11 +82,12 @@ namespace vesk
       thread_share* s = held_share();
       if (!s)
         s = &share();
+      if (s->free_count == batch_records)
+        shelve(*s);
       link* l = static_cast<link*>(record);
       l->next = s->free;
-      if (!s->free)
-        s->free_tail = l;
       s->free = l;
+      ++s->free_count;
       poison_record(record);
     }
 
@@ -84,6 +95,12 @@ namespace vesk
     // scans from the first share, which the pools a thread turned to
     // first hold: a thread that uses fewer pools finds them no later.
     static constexpr std::size_t shares_per_thread = 8;
+    // The records that move between a share and the pool at once.  Eight
+    // threads keep at most two batches each of a pool from the others,
+    // 4,096 records, under a fifth of its first chunk; and a thread takes
+    // the pool's lock once per batch at most, when what it allocates or
+    // releases goes a batch past what its share holds.
+    static constexpr std::size_t batch_records = 256;
 
     // Records carved from the pool's first chunk; later ones hold more.
     std::size_t records_per_chunk() const;
@@ -93,16 +110,18 @@ namespace vesk
     {
       link* next;
     };
-    // What one thread holds of one pool: its free list (with its last
-    // record, to hand it back at once) and the unused part of a chunk.
-    // Each thread has shares_per_thread of them; a share names its pool
-    // by serial number, 0 when it is free.
+    // What one thread holds of one pool: its free list (with its length,
+    // at most batch_records), a full batch of records released before
+    // those or null, and the unused part of a chunk.  Each thread has
+    // shares_per_thread of them; a share names its pool by serial number,
+    // 0 when it is free.
     struct thread_share
     {
       std::uint64_t serial = 0;
       product_state_pool* pool = nullptr;
       link* free = nullptr;
-      link* free_tail = nullptr;
+      std::size_t free_count = 0;
+      link* reserve = nullptr;
       char* start = nullptr;
       char* end = nullptr;
 
@@ -130,6 +149,15 @@ namespace vesk
     {
       spare_part* next;
       char* end;
+    };
+    // A list of free records kept by the pool, described in its first
+    // record after the link: the batch given back before it, and its
+    // length.  Nothing is allocated while a thread gives its share up.
+    struct batch_header
+    {
+      link first;
+      link* next_batch;
+      std::size_t count;
     };
     // The length of the first chunk, and of the later ones.
     std::size_t chunk_size() const;
@@ -163,14 +191,16 @@ namespace vesk
     thread_share& share();
     // allocate() when the thread's free list of this pool is empty.
     void* allocate_more();
+    // release() when the free list of s is full: the list becomes the
+    // reserve, and the reserve it replaces goes to the pool.
+    void shelve(thread_share& s);
     // The first record of the free list of s, which is not empty.
     link*
     take_free(thread_share& s) const
     {
       link* record = s.free;
       s.free = record->next;
-      if (!s.free)
-        s.free_tail = nullptr;
+      --s.free_count;
       unpoison_record(record);
       return record;
     }
@@ -199,8 +229,12 @@ namespace vesk
     }
     // Under the lock: takes back what a thread gives up.
     void take_back(thread_share& s);
-    // Under the lock: moves the pool's free list and unused part of a
-    // chunk to s (a spare part when s has no usable one).
+    // Under the lock: keeps the list of count records from head, which
+    // were released after every batch the pool holds.
+    void push_batch(link* head, std::size_t count);
+    // Under the lock: moves the pool's last batch and unused part of a
+    // chunk to s, whose free list and reserve are empty (a spare part
+    // when s has no usable one).
     void hand_out(thread_share& s);
     // Under the lock: keeps the part [start, end) of a chunk for later
     // when it holds a record.
@@ -217,16 +251,15 @@ namespace vesk
     // thread's share names the pool it belongs to by this number, which
     // is never reused, so a share of a destroyed pool is recognised.
     std::uint64_t serial_;
-    // What no thread holds (under mutex_): records given back, most
-    // recently released first, and the unused part of a chunk.
-    link* free_list_ = nullptr;
-    link* free_tail_ = nullptr;
+    // What no thread holds (under mutex_): batches of records given back,
+    // the most recent first, and the unused part of a chunk.
+    link* batches_ = nullptr;
     char* free_start_ = nullptr;
     char* free_end_ = nullptr;
     // Other unused parts: every thread carves a chunk of its own, and
     // threads that end or turn away together give back a part each.
     spare_part* spare_parts_ = nullptr;
-    // free_list_ is not empty; read without the lock.
+    // batches_ is not empty; read without the lock.
     std::atomic<bool> has_free_ = false;
     chunk_header* chunks_ = nullptr;
     std::size_t chunk_count_ = 0;

@@ -107,6 +107,22 @@ TEST(product_state_pool, one_thread_alternating_pools_reuses_most_recent_first)
   EXPECT_EQ(b.chunk_count(), 1u);
 }
 
+// Past two batches, a thread's releases go through its reserve and the
+// pool: it still gets every record back, the most recent first.
+TEST(product_state_pool, one_thread_reuses_many_batches_most_recent_first)
+{
+  product_state_pool p(48);
+  const std::size_t n = 3 * product_state_pool::batch_records + 10;
+  std::vector<void*> records;
+  for (std::size_t i = 0; i < n; ++i)
+    records.push_back(p.allocate());
+  for (void* r : records)
+    p.release(r);
+  for (std::size_t i = n; i-- > 0;)
+    ASSERT_EQ(p.allocate(), records[i]) << i;
+  EXPECT_EQ(p.chunk_count(), 1u);
+}
+
 TEST(product_state_pool, a_share_of_a_destroyed_pool_is_left_alone)
 {
   auto* p = new product_state_pool(48);
@@ -390,3 +406,139 @@ INSTANTIATE_TEST_SUITE_P(product_state_pool, destroyed_pool,
                            return std::string(i.param ? "threads_turn_away"
                                                       : "threads_end");
                          });
+
+namespace
+{
+  // Who gives back the records that the workers of a round hold at once:
+  // the workers themselves, just before they all end; a thread that
+  // outlives them (as the caller of a parallel check tears down its
+  // tables), after they ended; or half each.
+  enum class released_by
+  {
+    workers,
+    survivor,
+    both,
+  };
+
+  // How many of the n records that a worker holds it leaves to the
+  // survivor.
+  std::size_t
+  left_to_survivor(released_by who, std::size_t n)
+  {
+    switch (who)
+      {
+      case released_by::workers:
+        return 0;
+      case released_by::survivor:
+        return n;
+      case released_by::both:
+        return n / 2;
+      }
+    return n;
+  }
+
+  struct rounds_case
+  {
+    const char* name;
+    int workers;
+    std::size_t records;
+    released_by who;
+  };
+
+  void
+  PrintTo(const rounds_case& c, std::ostream* os)
+  {
+    *os << c.name;
+  }
+
+  class rounds_of_threads : public ::testing::TestWithParam<rounds_case>
+  {
+  };
+}
+
+// Every round asks for what the first one asked for: once the first round
+// has mapped its chunks, the records given back (and the parts of chunks
+// left) serve every later round, whichever thread released them.
+TEST_P(rounds_of_threads, map_no_chunk_after_the_first_round)
+{
+  const rounds_case& c = GetParam();
+  product_state_pool p(record_bytes);
+  std::size_t first = 0;
+  for (int round = 0; round < 12; ++round)
+    {
+      std::barrier<> sync(c.workers);
+      std::vector<std::vector<void*>> held(c.workers);
+      std::vector<std::thread> running;
+      for (int t = 0; t < c.workers; ++t)
+        running.emplace_back([&, t] {
+          for (std::size_t i = 0; i < c.records; ++i)
+            held[t].push_back(p.allocate());
+          // Every worker holds its records before any gives one back.
+          sync.arrive_and_wait();
+          std::size_t kept = left_to_survivor(c.who, held[t].size());
+          for (std::size_t i = kept; i < held[t].size(); ++i)
+            p.release(held[t][i]);
+          held[t].resize(kept);
+        });
+      for (std::thread& t : running)
+        t.join();
+      for (const std::vector<void*>& records : held)
+        for (void* r : records)
+          p.release(r);
+      if (round == 0)
+        first = p.chunk_count();
+      ASSERT_EQ(p.chunk_count(), first) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  product_state_pool, rounds_of_threads,
+  ::testing::Values(
+    rounds_case{"workers_end_together", 4, 20000, released_by::workers},
+    rounds_case{"one_worker_then_a_survivor", 1, 20000, released_by::survivor},
+    rounds_case{"workers_then_a_survivor", 4, 20000, released_by::survivor},
+    rounds_case{"workers_and_a_survivor", 4, 20000, released_by::both},
+    rounds_case{"many_workers_few_records", 8, 300, released_by::both}),
+  [](const ::testing::TestParamInfo<rounds_case>& i) {
+    return std::string(i.param.name);
+  });
+
+// A thread that released many records and lives on keeps at most two
+// batches of them: another thread asking for as many gets all the others
+// back before it carves a new place of its part of a chunk.
+TEST(product_state_pool, a_thread_that_lives_on_keeps_at_most_two_batches)
+{
+  product_state_pool p(record_bytes);
+  const std::size_t n = 5000;
+  std::vector<void*> records;
+  for (std::size_t i = 0; i < n; ++i)
+    records.push_back(p.allocate());
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  bool done = false;
+  std::thread keeper([&] {
+    for (void* r : records)
+      p.release(r);
+    std::unique_lock<std::mutex> lock(m);
+    released = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return done; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return released; });
+  }
+  std::set<void*> had(records.begin(), records.end());
+  std::size_t reused = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    reused += had.count(p.allocate());
+  EXPECT_GE(reused, n - 2 * product_state_pool::batch_records);
+  EXPECT_EQ(p.chunk_count(), 1u);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    done = true;
+  }
+  cv.notify_all();
+  keeper.join();
+}
