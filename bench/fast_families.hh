@@ -18,6 +18,8 @@
 // - layered_system: many small components (cycles of 10 states with edges
 //   to later blocks only).
 // - giant_system: one random strongly connected component.
+// - accept_everything: one state that reads every letter; nested_product
+//   wraps the left operand of a product in two more products with it.
 
 #include "fasttgba/acc_dict.hh"
 #include "fasttgba/ap_dict.hh"
@@ -649,6 +651,51 @@ namespace vesk::bench
       }
     return a;
   }
+
+  // One state, numbered id, with a loop on every letter and no mark: the
+  // right operand of a product that explores its left one unchanged.
+  inline std::unique_ptr<fasttgbaexplicit>
+  accept_everything(ap_dict& aps, acc_dict& accs, int id)
+  {
+    auto a = std::make_unique<fasttgbaexplicit>(aps, accs);
+    a->make_state(id);
+    a->make_transition(id, id, cube(aps), markset(accs));
+    return a;
+  }
+
+  // ((left x true) x true') x right: the states, transitions and marks of
+  // left x right, through three products, so that a search alternates
+  // between twice as many pools.  The one-state automata are numbered
+  // left_id and right_id, apart from each other and from the operands'
+  // first states.  Members go bottom up: the products before the automata
+  // they are made of; left and right outlive them all.
+  struct nested_product
+  {
+    nested_product(const fasttgba* left, const fasttgba* right, ap_dict& aps,
+                   acc_dict& accs, int left_id, int right_id)
+      : left_true(accept_everything(aps, accs, left_id)),
+        right_true(accept_everything(aps, accs, right_id)),
+        inner(std::make_unique<fasttgba_product>(left, left_true.get())),
+        middle(
+          std::make_unique<fasttgba_product>(inner.get(), right_true.get())),
+        outer(std::make_unique<fasttgba_product>(middle.get(), right))
+    {
+    }
+
+    // The chunks of the three products' pools of states.
+    std::size_t
+    state_chunks() const
+    {
+      return inner->pool().chunk_count() + middle->pool().chunk_count()
+        + outer->pool().chunk_count();
+    }
+
+    std::unique_ptr<fasttgbaexplicit> left_true;
+    std::unique_ptr<fasttgbaexplicit> right_true;
+    std::unique_ptr<fasttgba_product> inner;
+    std::unique_ptr<fasttgba_product> middle;
+    std::unique_ptr<fasttgba_product> outer;
+  };
 
   // One giant component: a cycle through all n states in a random order,
   // plus two random edges from every state.  marked transitions (0: none,

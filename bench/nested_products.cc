@@ -20,10 +20,8 @@
 #include "measure.hh"
 #include "policies.hh"
 
-#include "fasttgba/cube.hh"
 #include "fasttgba/fasttgba_explicit.hh"
 #include "fasttgba/fasttgba_product.hh"
-#include "fasttgba/markset.hh"
 #include "fasttgbaalgos/ec/concurec/dead_share.hh"
 #include "fasttgbaalgos/ec/ec.hh"
 #include "fasttgbaalgos/ec/opt/opt_dijkstra_scc.hh"
@@ -39,51 +37,28 @@ namespace
   using namespace vesk;
   using namespace vesk::bench;
 
-  // One state, numbered id, with a loop on every letter and no mark.
-  std::unique_ptr<fasttgbaexplicit>
-  accept_everything(ap_dict& aps, acc_dict& accs, int id)
-  {
-    auto a = std::make_unique<fasttgbaexplicit>(aps, accs);
-    a->make_state(id);
-    a->make_transition(id, id, cube(aps), markset(accs));
-    return a;
-  }
-
   // The counters and their property, flat and nested.  Members go bottom
-  // up: the products before their operands, which the counter product's
-  // tables outlive.
+  // up: the nested products before the counter product, whose tables and
+  // operands they use.
   struct shapes
   {
     explicit shapes(const counter_params& c)
-      : flat(std::make_unique<counter_product>(c, "response"))
+      : flat(std::make_unique<counter_product>(c, "response")),
+        nested(flat->system.get(), flat->property.get(), flat->aps, flat->accs,
+               101, 202)
     {
-      counter_product& f = *flat;
-      // The true automata's states are numbered apart from each other and
-      // from the property's first states.
-      left_true = accept_everything(f.aps, f.accs, 101);
-      right_true = accept_everything(f.aps, f.accs, 202);
-      inner =
-        std::make_unique<fasttgba_product>(f.system.get(), left_true.get());
-      middle =
-        std::make_unique<fasttgba_product>(inner.get(), right_true.get());
-      nested =
-        std::make_unique<fasttgba_product>(middle.get(), f.property.get());
     }
 
     const fasttgba*
     of_shape(bool nested_shape) const
     {
       if (nested_shape)
-        return nested.get();
+        return nested.outer.get();
       return flat->product.get();
     }
 
     std::unique_ptr<counter_product> flat;
-    std::unique_ptr<fasttgbaexplicit> left_true;
-    std::unique_ptr<fasttgbaexplicit> right_true;
-    std::unique_ptr<fasttgba_product> inner;
-    std::unique_ptr<fasttgba_product> middle;
-    std::unique_ptr<fasttgba_product> nested;
+    nested_product nested;
   };
 
   // The counters in use; building others drops them.
