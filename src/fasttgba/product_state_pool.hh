@@ -38,15 +38,15 @@ namespace vesk
   // a product of three products over such a system makes eight.  A thread
   // that turns to one pool more, or ends, hands the list and the part of a
   // chunk of one of them back to its pool, which gives them to the next
-  // thread that turns to it or runs out of its own (a pool keeps every
-  // part given back, several when threads end together); so one thread
-  // alone sees exactly one free list and one chunk being carved of each
-  // pool, whatever pools it alternates between.  That hand-over takes the
-  // process-wide lock that tells whether the pool still lives, and threads
-  // that alternate between more pools than they hold shares of hand over
-  // at every step and queue for it: with half these shares, eight threads
-  // checking such a product of products took five and a half times as
-  // long.
+  // threads that run out of their own, a batch of records at a time (a
+  // pool keeps every part given back, several when threads end together);
+  // so one thread alone sees exactly one free list and one chunk being
+  // carved of each pool, whatever pools it alternates between.  That
+  // hand-over takes the process-wide lock that tells whether the pool
+  // still lives, and threads that alternate between more pools than they
+  // hold shares of hand over at every step and queue for it: with half
+  // these shares, eight threads checking such a product of products took
+  // five and a half times as long.
   //
   // A share keeps at most two batches of free records: its list, up to
   // batch_records long, and one full batch released before it.  The
