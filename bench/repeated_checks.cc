@@ -1,8 +1,11 @@
 // One product checked again and again, as a user checking it with every
 // policy in turn would: after the first check, the records of product
 // states that the later checks need are those the earlier ones gave back,
-// whichever thread released them, so the pools map no new chunk and the
-// resident size stays where the first check left it.
+// whichever thread released them, so the pools map no new chunk.  The
+// resident size also counts the free memory that the C library keeps in
+// the arenas of each check's worker threads, which grows over the first
+// checks with new threads; with one arena for all threads
+// (GLIBC_TUNABLES=glibc.malloc.arena_max=1) that part is gone.
 //
 //   SHAPE/seq/opt_dijkstra_ec      the sequential check, CHECKS times;
 //   SHAPE/par/FULL_DIJKSTRA_EC/N   the parallel check with N workers
@@ -111,7 +114,7 @@ namespace
         {
           if (one_check(&f, threads))
             {
-              bs.SkipWithError("the product has no accepting cycle");
+              bs.SkipWithError("a check found an accepting cycle where none is");
               return;
             }
           if (i == 0)
